@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Connection;
+class CPointrelDlg;
+struct PlatformServices;
+
+// The application object: refuses a second copy, opens the database beside the executable and runs
+// the main window.
+class CPointrelApp final {
+public:
+    CPointrelApp();
+    ~CPointrelApp();
+    CPointrelApp(const CPointrelApp&) = delete;
+    CPointrelApp& operator=(const CPointrelApp&) = delete;
+
+    // Start-up. Returns the main window to run, or nullptr when the program is to end (a second copy,
+    // or no usable database); the message has been shown then.
+    CPointrelDlg* InitInstance(std::unique_ptr<PlatformServices> platform);
+    // The exit code once the window's run has ended.
+    int ExitInstance();
+
+    // The file name of the executable without folder and extension.
+    static QString ApplicationName();
+    // Empty_data.mdb in the executable's folder, whatever the working folder.
+    static QString DatabasePath();
+
+private:
+    std::unique_ptr<PlatformServices> m_platform;
+    std::unique_ptr<Connection> m_pConnection;
+    std::unique_ptr<CPointrelDlg> m_mainWindow;
+};

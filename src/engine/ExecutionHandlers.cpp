@@ -1,0 +1,171 @@
+// The execution cycle's handlers of the main window: start and stop, the timers, the pass and the
+// batch check boxes.
+#include "engine/ExecutionRules.h"
+#include "platform/PlatformServices.h"
+#include "settings/ConfigurationRecord.h"
+#include "ui/Globals.h"
+#include "ui/MessageBox.h"
+#include "ui/PointrelDlg.h"
+#include "ui/StepListModel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString kIdleCaption = QStringLiteral("执行F2");
+const QString kRunningCaption = QStringLiteral("停止F2");
+
+// Controls switched when the cycle starts and stops, in this order.
+constexpr int kCycleControls[] = {Idc::Capture, Idc::Initialize, Idc::Add,       Idc::Order,
+                                  Idc::Content, Idc::X,          Idc::Y,         Idc::Delay,
+                                  Idc::Period,  Idc::Update,     Idc::StepList,  Idc::ClickKind,
+                                  Idc::Button,  Idc::BatchMode,  Idc::Autostart, Idc::CompactSwitch,
+                                  Idc::BatchClickKind, Idc::BatchButton};
+
+// A wait that has this little left is not worth a timer of its own.
+constexpr auto kSliceBudget = std::chrono::milliseconds(20);
+} // namespace
+
+void CPointrelDlg::ToggleExecution() {
+    auto* button = ControlAs<QPushButton>(Idc::Execute);
+    const QString caption = button->text();
+    const int period = ReadNumber(ControlAs<QLineEdit>(Idc::Period)->text().toStdString());
+    g_timingValid = true;
+    g_secondsCounter = 0;
+    if (m_stepModel->rowCount() == 0) {
+        button->setText(kIdleCaption);
+        return;
+    }
+    std::vector<int> delays;
+    delays.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
+    for (int row = 0; row < m_stepModel->rowCount(); ++row)
+        delays.push_back(ReadNumber(m_stepModel->Row(row).Column(5)));
+    if (const int refused = FirstRowRefusingPeriod(period, delays)) {
+        g_timingValid = false;
+        ShowMessage(this, QString::fromUtf8(PeriodMessageHead().data(), PeriodMessageHead().size()) +
+                              QString::number(refused) +
+                              QString::fromUtf8(PeriodMessageTail().data(), PeriodMessageTail().size()));
+        Control(Idc::Period)->setFocus();
+        return;
+    }
+    InitializeEditor();
+    std::string value;
+    if (caption == kIdleCaption) {
+        SetTimer(3, 1000);
+        SetTimer(2, std::max(kMinimumTimerMilliseconds, SecondsToMilliseconds(period)));
+        button->setText(kRunningCaption);
+        for (const int id : kCycleControls)
+            Control(id)->setEnabled(false);
+        value = "1";
+    } else {
+        KillTimer(2);
+        KillTimer(3);
+        button->setText(kIdleCaption);
+        const bool batchMode = ControlAs<QCheckBox>(Idc::BatchMode)->isChecked();
+        for (const int id : kCycleControls) {
+            if (id == Idc::Update)
+                Control(id)->setEnabled(false);
+            else if (id == Idc::BatchClickKind || id == Idc::BatchButton)
+                Control(id)->setEnabled(batchMode);
+            else
+                Control(id)->setEnabled(true);
+        }
+        value = "0";
+    }
+    SaveSetting("perform_parameter", value);
+}
+
+void CPointrelDlg::OnTimer(int timerId) {
+    switch (timerId) {
+    case 1:
+        // The capture tick is added with pointer capture.
+        break;
+    case 2:
+        StartPass();
+        break;
+    case 3:
+        ++g_secondsCounter;
+        ControlAs<QLabel>(Idc::Seconds)->setText(QString::number(g_secondsCounter));
+        break;
+    default:
+        break;
+    }
+}
+
+void CPointrelDlg::StartPass() {
+    m_pass = PassState{true, 0, false, std::chrono::steady_clock::now()};
+    ContinuePass();
+}
+
+// One pass over the rows in list order. A row's wait is timed from the start of the pass (the pass
+// start plus the delays before it), so waits never add up rounding or handling time. While a wait
+// runs the window goes on painting; every other event waits for the end of the pass.
+void CPointrelDlg::ContinuePass() {
+    using Clock = std::chrono::steady_clock;
+    const auto sliceStart = Clock::now();
+    while (m_pass.row < m_stepModel->rowCount()) {
+        const StepRow& row = m_stepModel->Row(m_pass.row);
+        if (!m_pass.waited) {
+            const int delay = ReadNumber(row.Column(5));
+            if (delay > 0) {
+                m_pass.deadline += std::chrono::milliseconds(SecondsToMilliseconds(delay));
+                const auto remaining = m_pass.deadline - Clock::now();
+                if (remaining > std::chrono::nanoseconds::zero()) {
+                    m_pass.waited = true;
+                    m_passWait.start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
+                    return;
+                }
+            }
+        }
+        m_pass.waited = false;
+        const BatchOptions batch{ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
+                                 ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),
+                                 ControlAs<QCheckBox>(Idc::BatchButton)->isChecked()};
+        const ClickPlan plan = ChooseClick(batch, row.Column(6), row.Column(7));
+        ClickStep(plan, ReadNumber(row.Column(3)), ReadNumber(row.Column(4)));
+        ++m_pass.row;
+        // A long run of steps without delay gives the window a moment between slices.
+        if (Clock::now() - sliceStart > kSliceBudget && m_pass.row < m_stepModel->rowCount()) {
+            m_passWait.start(0);
+            return;
+        }
+    }
+    m_pass.active = false;
+    g_secondsCounter = 0;
+    emit PassFinished();
+    DrainDeferred();
+}
+
+void CPointrelDlg::ClickStep(const ClickPlan& plan, int x, int y) {
+    IPointer& pointer = *m_platform.pointer;
+    const PointerButton button = plan.button == MouseButton::Left ? PointerButton::Left : PointerButton::Right;
+    pointer.MoveTo({x, y});
+    for (int click = 0; click < (plan.doubleClick ? 2 : 1); ++click) {
+        pointer.Press(button);
+        pointer.Release(button);
+    }
+    pointer.Flush();
+}
+
+void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, const char* field) {
+    auto* box = ControlAs<QCheckBox>(checkBoxId);
+    const std::string text = FlagText(box->isChecked());
+    SaveSetting(field, text);
+    const bool on = text == "1";
+    if (checkBoxId == Idc::BatchClickKind) {
+        box->setText(on ? QStringLiteral("双击鼠标[批量]") : QStringLiteral("单击鼠标[批量]"));
+    } else if (checkBoxId == Idc::BatchButton) {
+        box->setText(on ? QStringLiteral("右键[批量]") : QStringLiteral("左键[批量]"));
+    } else {
+        Control(Idc::BatchClickKind)->setEnabled(on);
+        Control(Idc::BatchButton)->setEnabled(on);
+    }
+    UpdateData(false);
+    InitializeEditor();
+}
+
+void CPointrelDlg::OnBatchClickKindClicked() { OnBatchCheckBoxClicked(Idc::BatchClickKind, "select_values"); }
+void CPointrelDlg::OnBatchModeClicked() { OnBatchCheckBoxClicked(Idc::BatchMode, "batch_execution"); }
+void CPointrelDlg::OnBatchButtonClicked() { OnBatchCheckBoxClicked(Idc::BatchButton, "Implement_way"); }

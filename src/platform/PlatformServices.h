@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/InstanceGuard.h"
+#include "platform/Pointer.h"
+
+#include <memory>
+
+// The desktop services the program uses, picked once at start-up.
+struct PlatformServices {
+    std::unique_ptr<IPointer> pointer;
+    std::unique_ptr<IInstanceGuard> instanceGuard;
+};
+
+// The services of the desktop the application runs on (X11), or the fakes when it runs without one
+// (Qt's offscreen platform). Call after the QGuiApplication exists.
+std::unique_ptr<PlatformServices> CreatePlatformServices();
+
+// The fakes alone, for tests.
+std::unique_ptr<PlatformServices> CreateFakePlatformServices();

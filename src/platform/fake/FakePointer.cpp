@@ -1,0 +1,30 @@
+#include "platform/fake/FakePointer.h"
+
+bool FakePointer::Position(ScreenPoint& out) {
+    out = position;
+    return true;
+}
+
+bool FakePointer::WindowAt(ScreenPoint) { return windowUnderPointer; }
+
+bool FakePointer::MoveTo(ScreenPoint point) {
+    position = point;
+    Record(Kind::Move, PointerButton::Left);
+    return true;
+}
+
+bool FakePointer::Press(PointerButton button) {
+    Record(Kind::Press, button);
+    return true;
+}
+
+bool FakePointer::Release(PointerButton button) {
+    Record(Kind::Release, button);
+    return true;
+}
+
+void FakePointer::Record(Kind kind, PointerButton button) {
+    events.push_back({kind, position, button, std::chrono::steady_clock::now()});
+    if (onEvent)
+        onEvent(events.back());
+}

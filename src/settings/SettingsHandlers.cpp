@@ -1,0 +1,88 @@
+// The settings row's handlers of the main window: the load at start and the write-through.
+#include "settings/ConfigurationRecord.h"
+#include "storage/DatabaseError.h"
+#include "storage/Recordset.h"
+#include "ui/Globals.h"
+#include "ui/PointrelDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+void CPointrelDlg::LoadSettings() {
+    auto* clickKind = ControlAs<QComboBox>(Idc::ClickKind);
+    auto* button = ControlAs<QComboBox>(Idc::Button);
+    clickKind->addItems({QStringLiteral("单击鼠标"), QStringLiteral("双击鼠标")});
+    button->addItems({QStringLiteral("右键"), QStringLiteral("左键")});
+    clickKind->setCurrentIndex(0);
+    button->setCurrentIndex(1);
+
+    ConfigurationRecord working;
+    try {
+        Recordset& rs = *m_pConfigRecordset;
+        if (rs.AtBOF()) {
+            rs.AddNew();
+            for (const char* field : kConfigurationCreateOrder)
+                rs.PutCollect(QString::fromLatin1(field), "0");
+            rs.Update();
+        } else {
+            rs.MoveFirst();
+        }
+        if (!rs.AtEOF()) {
+            for (const char* field : kConfigurationReadOrder) {
+                std::optional<std::string> value = rs.GetCollect(QString::fromLatin1(field));
+                if (!value)
+                    continue;
+                const std::string_view name = field;
+                if (name == "program_name")
+                    g_programName = *value;
+                else if (name == "according_to")
+                    g_accordingTo = *value;
+                else
+                    *ConfigurationField(working, name) = std::move(value);
+            }
+        }
+    } catch (const DatabaseError& error) {
+        ShowDatabaseError(error);
+        return;
+    }
+
+    ControlAs<QLineEdit>(Idc::Period)->setText(QString::fromStdString(working.configure_values.value_or("")));
+
+    const bool batchMode = IsFlagOn(working.batch_execution);
+    ControlAs<QCheckBox>(Idc::BatchMode)->setChecked(batchMode);
+    Control(Idc::BatchClickKind)->setEnabled(batchMode);
+    Control(Idc::BatchButton)->setEnabled(batchMode);
+
+    const bool doubleClick = IsFlagOn(working.select_values);
+    auto* batchClickKind = ControlAs<QCheckBox>(Idc::BatchClickKind);
+    batchClickKind->setChecked(doubleClick);
+    batchClickKind->setText(doubleClick ? QStringLiteral("双击鼠标[批量]") : QStringLiteral("单击鼠标[批量]"));
+
+    const bool rightButton = IsFlagOn(working.Implement_way);
+    auto* batchButton = ControlAs<QCheckBox>(Idc::BatchButton);
+    batchButton->setChecked(rightButton);
+    batchButton->setText(rightButton ? QStringLiteral("右键[批量]") : QStringLiteral("左键[批量]"));
+
+    // The compact view is restored here once it exists.
+
+    // The caption is set to the opposite state, then the toggle a click runs makes the full switch.
+    ControlAs<QPushButton>(Idc::Execute)
+        ->setText(IsFlagOn(working.perform_parameter) ? QStringLiteral("执行F2") : QStringLiteral("停止F2"));
+    ToggleExecution();
+
+    ControlAs<QCheckBox>(Idc::Autostart)->setChecked(IsFlagOn(working.program_since));
+}
+
+void CPointrelDlg::SaveSetting(const char* field, const std::string& value) {
+    try {
+        Recordset& rs = *m_pConfigRecordset;
+        rs.MoveFirst();
+        rs.Move(0);
+        rs.PutCollect(QString::fromLatin1(field), value);
+        rs.Update();
+    } catch (const DatabaseError& error) {
+        ShowDatabaseError(error);
+    }
+}

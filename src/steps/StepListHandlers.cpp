@@ -1,0 +1,111 @@
+// The step list's handlers of the main window: loading, selection, the editor reset and sorting.
+#include "steps/StepRules.h"
+#include "storage/DatabaseError.h"
+#include "storage/Recordset.h"
+#include "ui/Globals.h"
+#include "ui/PointrelDlg.h"
+#include "ui/StepListModel.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+void CPointrelDlg::LoadSteps() {
+    m_stepModel->Clear();
+    std::vector<StepRow> rows;
+    std::optional<DatabaseError> failure;
+    try {
+        Recordset& rs = *m_pStepRecordset;
+        if (!rs.AtBOF()) {
+            rs.MoveFirst();
+            rows.reserve(rs.RowCount());
+            while (!rs.AtEOF()) {
+                StepRow row;
+                row.loadNumber = LoadNumberText(rows.size());
+                std::string* fields[] = {&row.record.Serialnumber, &row.record.Str_title,     &row.record.Str_x_axis,
+                                         &row.record.Str_y_axis,   &row.record.Str_delay,     &row.record.Str_execution,
+                                         &row.record.Str_implement_way};
+                for (std::size_t f = 0; f < kStepFieldNames.size(); ++f)
+                    *fields[f] = rs.GetCollect(QString::fromLatin1(kStepFieldNames[f])).value_or(std::string());
+                rows.push_back(std::move(row));
+                rs.MoveNext();
+            }
+        }
+    } catch (const DatabaseError& error) {
+        failure = error;
+    }
+    // The list keeps its rows in the order of their load numbers as text; the rows read before an
+    // error stay in the list.
+    PlaceInLoadOrder(rows);
+    m_stepModel->SetRows(std::move(rows));
+    if (failure)
+        ShowDatabaseError(*failure);
+}
+
+void CPointrelDlg::SelectStep() {
+    const QModelIndexList selected = m_stepList->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    int top = selected.front().row();
+    for (const QModelIndex& index : selected)
+        top = std::min(top, index.row());
+    const StepRow& row = m_stepModel->Row(top);
+    g_selectedRow = LoadPositionOf(row.loadNumber);
+    Control(Idc::Update)->setEnabled(true);
+    Control(Idc::Order)->setEnabled(false);
+    // Copies first: setting an edit's text runs its change rule, which may touch the list.
+    const StepRecord record = row.record;
+    const auto selectCombo = [this](int id, const std::string& text) {
+        auto* combo = ControlAs<QComboBox>(id);
+        const int position = ComboPositionOf(text);
+        combo->setCurrentIndex(position >= 0 && position < combo->count() ? position : -1);
+    };
+    selectCombo(Idc::ClickKind, record.Str_execution);
+    selectCombo(Idc::Button, record.Str_implement_way);
+    ControlAs<QLineEdit>(Idc::Order)->setText(QString::fromStdString(record.Serialnumber));
+    ControlAs<QLineEdit>(Idc::Content)->setText(QString::fromStdString(record.Str_title));
+    ControlAs<QLineEdit>(Idc::X)->setText(QString::fromStdString(record.Str_x_axis));
+    ControlAs<QLineEdit>(Idc::Y)->setText(QString::fromStdString(record.Str_y_axis));
+    ControlAs<QLineEdit>(Idc::Delay)->setText(QString::fromStdString(record.Str_delay));
+}
+
+void CPointrelDlg::InitializeEditor() {
+    Control(Idc::Update)->setEnabled(false);
+    Control(Idc::Order)->setEnabled(true);
+    for (const int id : {Idc::Load, Idc::LoadSettings, Idc::ShowIcon, Idc::RemoveIcon, Idc::Sort})
+        Control(id)->hide();
+    LoadSteps();
+    for (const int id : {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Delay})
+        ControlAs<QLineEdit>(id)->clear();
+    ControlAs<QLabel>(Idc::Seconds)->setText(QStringLiteral("线程"));
+    // Before the settings load has filled the combos there is nothing to select.
+    if (auto* combo = ControlAs<QComboBox>(Idc::ClickKind); combo->count() > 0)
+        combo->setCurrentIndex(0);
+    if (auto* combo = ControlAs<QComboBox>(Idc::Button); combo->count() > 1)
+        combo->setCurrentIndex(1);
+}
+
+namespace {
+// The sort keys of one column as they stand when the sort begins.
+std::vector<std::string> ColumnKeys(const StepListModel& model, int column) {
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(model.rowCount()));
+    for (int row = 0; row < model.rowCount(); ++row)
+        keys.push_back(CodePageSortKey(model.Row(row).Column(column)));
+    return keys;
+}
+} // namespace
+
+void CPointrelDlg::SortByColumn(int column) {
+    if (column >= 0 && column < m_stepModel->columnCount())
+        m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, column), SortDirection));
+    SortDirection = NextSortDirection(SortDirection);
+}
+
+void CPointrelDlg::SortByOrder() {
+    SortDirection = -1;
+    m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, 1), SortDirection));
+}

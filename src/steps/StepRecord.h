@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// One click step: a record of record_table and a row of the step list. All seven fields are text.
+struct StepRecord {
+    std::string Serialnumber;      // order number
+    std::string Str_title;         // content, not used when clicking
+    std::string Str_x_axis;        // x in root-window pixels
+    std::string Str_y_axis;        // y in root-window pixels
+    std::string Str_delay;         // seconds to wait before the click
+    std::string Str_execution;     // "单击鼠标\0" or "双击鼠标\1"
+    std::string Str_implement_way; // "右键\0" or "左键\1"
+};
+
+// The field names in the order they are read and written.
+inline constexpr std::array<const char*, 7> kStepFieldNames = {
+    "Serialnumber", "Str_title", "Str_x_axis", "Str_y_axis", "Str_delay", "Str_execution", "Str_implement_way"};
+
+// A row of the step list: the load number (column 0) and the seven fields (columns 1 to 7).
+struct StepRow {
+    std::string loadNumber;
+    StepRecord record;
+
+    const std::string& Column(int column) const;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "steps/StepRecord.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The load number of the row at 0-based load position: "01" ... "09", "10", ... "100".
+std::string LoadNumberText(std::size_t loadPosition);
+
+// Inverse of LoadNumberText: the load position a column-0 text names, -1 when it names none.
+long long LoadPositionOf(std::string_view loadNumber);
+
+// Places rows in ascending byte order of their column-0 text, as the list keeps them when they are
+// inserted one by one ("100" between "10" and "11"). Linear in the number of rows.
+void PlaceInLoadOrder(std::vector<StepRow>& rows);
+
+// The part of a combo text after its last backslash (the whole text when there is none).
+std::string_view SuffixAfterLastBackslash(std::string_view text);
+
+// The combo position a stored combo text names: the leading number of its suffix.
+int ComboPositionOf(std::string_view text);
+
+// A combo value as stored: item text, backslash, position.
+std::string ComboValueText(std::string_view itemText, int position);
+
+// The order number as stored: one character gets a "0" in front.
+std::string PaddedOrder(std::string_view order);
+
+// Sort keys: the texts in the code page of simplified Chinese (GB18030, which agrees with code page
+// 936 on every character that code page has), compared byte by byte as unsigned values.
+std::string CodePageSortKey(std::string_view utf8);
+// Negative, zero or positive as a compares below, equal to or above b, bytes taken as unsigned.
+int CompareBytes(std::string_view a, std::string_view b);
+
+// The list order of a header sort: with direction -1 ascending, otherwise descending. Rows with equal
+// keys keep their present order. Returns the permutation: result[i] is the present place of the row
+// that goes to place i.
+std::vector<std::size_t> SortPermutation(const std::vector<std::string>& keys, int direction);
+
+// The direction for the next header click.
+inline int NextSortDirection(int direction) { return direction >= 0 ? -1 : +1; }

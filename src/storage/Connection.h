@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The connection to the database file. Opening proves that the file is a readable SQLite
+// database; it never creates a file.
+class Connection final {
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Throws DatabaseError when the file is missing, empty, not a database, or locked.
+    void Open(const QString& path, Access access = Access::ReadWrite);
+    // Non-zero while open.
+    int State() const;
+    void Close();
+
+    QSqlDatabase Database() const;
+
+private:
+    QString m_name;
+};

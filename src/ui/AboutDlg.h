@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+// The about box: the program's icon and display name.
+class CAboutDlg final : public QDialog {
+    Q_OBJECT
+public:
+    CAboutDlg(const QIcon& icon, QWidget* parent);
+};

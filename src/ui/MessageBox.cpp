@@ -1,0 +1,33 @@
+#include "ui/MessageBox.h"
+
+#include <QMessageBox>
+
+namespace {
+class CRealMessageBoxes final : public IMessageBoxes {
+public:
+    void Warning(QWidget* owner, const QString& text) override {
+        QMessageBox box(QMessageBox::Warning, ApplicationName(), text, QMessageBox::Ok, owner);
+        box.exec();
+    }
+    bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+};
+
+IMessageBoxes* g_installed = nullptr;
+QString g_applicationName = QStringLiteral("Pointrel");
+} // namespace
+
+void SetMessageBoxes(IMessageBoxes* boxes) { g_installed = boxes; }
+
+IMessageBoxes& MessageBoxes() {
+    static CRealMessageBoxes real;
+    return g_installed ? *g_installed : real;
+}
+
+void SetApplicationName(const QString& name) { g_applicationName = name; }
+QString ApplicationName() { return g_applicationName; }
+
+void ShowMessage(QWidget* owner, const QString& text) { MessageBoxes().Warning(owner, text); }

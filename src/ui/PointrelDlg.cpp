@@ -1,0 +1,279 @@
+#include "ui/PointrelDlg.h"
+
+#include "platform/PlatformServices.h"
+#include "storage/Connection.h"
+#include "storage/DatabaseError.h"
+#include "storage/Recordset.h"
+#include "ui/AboutDlg.h"
+#include "ui/Globals.h"
+#include "ui/MessageBox.h"
+#include "ui/StepListModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+
+namespace {
+// The window font: 9 points of a CJK font. Its base units are those of a 9-point Song face, whose
+// Latin glyphs are half its em and whose character cell is one em high.
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")});
+    font.setPointSize(9);
+    return font;
+}
+
+constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Delay};
+} // namespace
+
+CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, QWidget* parent)
+    : QWidget(parent), m_connection(connection), m_platform(platform), m_pStepRecordset(std::make_unique<Recordset>()),
+      m_pConfigRecordset(std::make_unique<Recordset>()), m_hIcon(QStringLiteral(":/icons/pointrel.png")) {
+    setObjectName(QStringLiteral("CPointrelDlg"));
+    setWindowTitle(QStringLiteral("Pointrel"));
+    // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    const QFont font = WindowFont();
+    setFont(font);
+    const int em = QFontInfo(font).pixelSize();
+    m_units = DialogUnits{std::max(1, em / 2), std::max(1, em)};
+    setFixedSize(m_units.X(kMainWindowWidthDu), m_units.Y(kMainWindowHeightDu));
+    BuildControls();
+    WireEvents();
+    for (int id = 1; id <= 3; ++id) {
+        m_timers[static_cast<std::size_t>(id)].setTimerType(Qt::PreciseTimer);
+        connect(&m_timers[static_cast<std::size_t>(id)], &QTimer::timeout, this, [this, id] { DispatchTick(id); });
+    }
+    m_passWait.setSingleShot(true);
+    m_passWait.setTimerType(Qt::PreciseTimer);
+    connect(&m_passWait, &QTimer::timeout, this, &CPointrelDlg::ContinuePass);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+CPointrelDlg::~CPointrelDlg() = default;
+
+void CPointrelDlg::BuildControls() {
+    for (const ControlSpec& spec : MainWindowControls()) {
+        QWidget* widget = nullptr;
+        const QString caption = QString::fromUtf8(spec.caption);
+        QRect rect = m_units.Rect(spec);
+        switch (spec.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(caption, this);
+            button->setAutoDefault(false);
+            widget = button;
+            break;
+        }
+        case ControlKind::ListView: {
+            m_stepModel = new StepListModel(this);
+            m_stepList = new QTreeView(this);
+            m_stepList->setModel(m_stepModel);
+            m_stepList->setRootIsDecorated(false);
+            m_stepList->setItemsExpandable(false);
+            m_stepList->setUniformRowHeights(true);
+            m_stepList->setAllColumnsShowFocus(true);
+            m_stepList->setSelectionBehavior(QAbstractItemView::SelectRows);
+            m_stepList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            m_stepList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            m_stepList->setTextElideMode(Qt::ElideRight);
+            m_stepList->header()->setSectionsClickable(true);
+            m_stepList->header()->setSectionsMovable(false);
+            m_stepList->header()->setStretchLastSection(false);
+            m_stepList->header()->setDefaultAlignment(Qt::AlignCenter);
+            m_stepList->setAccessibleName(QStringLiteral("步骤列表"));
+            const auto columns = StepListColumns();
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                m_stepList->setColumnWidth(static_cast<int>(c), columns[c].insertWidth);
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                m_stepList->setColumnWidth(static_cast<int>(c), columns[c].finalWidth);
+            widget = m_stepList;
+            break;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(this);
+            edit->setReadOnly(spec.styles & Style::ReadOnly);
+            widget = edit;
+            break;
+        }
+        case ControlKind::StaticText:
+        case ControlKind::Icon: {
+            auto* label = new QLabel(caption, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(spec.styles & Style::Wrap);
+            label->setAlignment(Qt::AlignLeft | ((spec.styles & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop));
+            widget = label;
+            break;
+        }
+        case ControlKind::CheckBox:
+            widget = new QCheckBox(caption, this);
+            // The template leaves little room beside the box for CJK captions.
+            widget->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+            break;
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(this);
+            // The template's height includes the open list; closed, a combo is as tall as an edit.
+            rect.setHeight(m_units.Y(14));
+            widget = combo;
+            break;
+        }
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap()) {
+            // A wrapping text takes the lines it needs, as far as the window's bottom edge.
+            const int needed = label->heightForWidth(rect.width());
+            if (needed > rect.height())
+                rect.setHeight(std::min(needed, height() - rect.top()));
+        }
+        widget->setObjectName(QString::fromLatin1(spec.objectName));
+        widget->setGeometry(rect);
+        if (spec.kind != ControlKind::StaticText && spec.kind != ControlKind::ListView)
+            widget->setAccessibleName(caption);
+        if (spec.id != Idc::Static)
+            m_controls[spec.id] = widget;
+    }
+    // Accessible names where the caption does not say what an edit or combo holds.
+    const std::pair<int, const char*> names[] = {{Idc::Order, "顺序"}, {Idc::Content, "内容"}, {Idc::X, "x轴"},
+                                                 {Idc::Y, "y轴"},      {Idc::Delay, "延时"},   {Idc::Period, "每秒"},
+                                                 {Idc::ClickKind, "执行状态"}, {Idc::Button, "执行方式"}};
+    for (const auto& [id, name] : names)
+        Control(id)->setAccessibleName(QString::fromUtf8(name));
+
+    m_aboutAction = new QAction(QStringLiteral("关于 软件(&A)..."), this);
+    connect(m_aboutAction, &QAction::triggered, this, [this] { Dispatch([this] { ShowAbout(); }); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(m_aboutAction);
+}
+
+void CPointrelDlg::WireEvents() {
+    const auto onClick = [this](int id, void (CPointrelDlg::*handler)()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
+            connect(button, &QAbstractButton::clicked, this, [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(Idc::Load, &CPointrelDlg::LoadSteps);
+    onClick(Idc::Initialize, &CPointrelDlg::InitializeEditor);
+    onClick(Idc::Sort, &CPointrelDlg::SortByOrder);
+    onClick(Idc::Execute, &CPointrelDlg::ToggleExecution);
+    onClick(Idc::BatchClickKind, &CPointrelDlg::OnBatchClickKindClicked);
+    onClick(Idc::BatchMode, &CPointrelDlg::OnBatchModeClicked);
+    onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
+    onClick(Idc::LoadSettings, &CPointrelDlg::LoadSettings);
+    onClick(Idc::Cancel, &CPointrelDlg::OnCancel);
+    connect(m_stepList, &QAbstractItemView::clicked, this, [this] { Dispatch([this] { SelectStep(); }); });
+    connect(m_stepList->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { Dispatch([this, column] { SortByColumn(column); }); });
+}
+
+QWidget* CPointrelDlg::Control(int id) const {
+    const auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+bool CPointrelDlg::OnInitDialog() {
+    UpdateData(false);
+    SortDirection = +1;
+    g_hotKeyHidden = 0;
+    // The tool-window style and the list's report view with full-row selection are set up when the
+    // window is built.
+    const auto openRecordset = [this](Recordset& recordset, const char* query) {
+        try {
+            recordset.Open(QString::fromLatin1(query), m_connection);
+        } catch (const DatabaseError& error) {
+            ShowDatabaseError(error);
+        }
+    };
+    openRecordset(*m_pStepRecordset, "SELECT * FROM record_table");
+    openRecordset(*m_pConfigRecordset, "SELECT * FROM configuration_table");
+    // The about item lives in the window's context menu (built with the controls).
+    InitializeEditor();
+    LoadSettings();
+    setWindowTitle(QString::fromStdString(g_programName));
+    setWindowIcon(m_hIcon);
+    return true;
+}
+
+void CPointrelDlg::UpdateData(bool saveAndValidate) {
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto* edit = ControlAs<QLineEdit>(kEditIds[i]);
+        if (saveAndValidate)
+            EditorValues[i] = edit->text();
+        else if (edit->text() != EditorValues[i])
+            edit->setText(EditorValues[i]);
+    }
+}
+
+void CPointrelDlg::OnCancel() {
+    KillTimer(1);
+    KillTimer(2);
+    KillTimer(3);
+    TerminateProcess(0);
+}
+
+void CPointrelDlg::closeEvent(QCloseEvent* event) {
+    // The close box is the cancel command; the process ends inside OnCancel.
+    event->ignore();
+    Dispatch([this] { OnCancel(); });
+}
+
+void CPointrelDlg::ShowAbout() {
+    CAboutDlg about(m_hIcon, this);
+    about.exec();
+}
+
+void CPointrelDlg::ShowDatabaseError(const std::exception& error) {
+    const auto* dbError = dynamic_cast<const DatabaseError*>(&error);
+    ShowMessage(this, QString::fromStdString(dbError ? dbError->ErrorText() : std::string(error.what())));
+}
+
+void CPointrelDlg::SetTimer(int timerId, std::int32_t milliseconds) {
+    m_timers[static_cast<std::size_t>(timerId)].start(milliseconds);
+}
+
+void CPointrelDlg::KillTimer(int timerId) { m_timers[static_cast<std::size_t>(timerId)].stop(); }
+
+bool CPointrelDlg::TimerRunning(int timerId) const { return m_timers[static_cast<std::size_t>(timerId)].isActive(); }
+
+void CPointrelDlg::Dispatch(std::function<void()> handler) {
+    // While a pass runs (or its backlog is replayed) everything waits its turn, as it would behind a
+    // blocked thread; the window itself keeps painting.
+    if (m_pass.active || m_draining) {
+        m_deferred.push_back({0, std::move(handler)});
+        return;
+    }
+    handler();
+}
+
+void CPointrelDlg::DispatchTick(int timerId) {
+    if (m_pass.active || m_draining) {
+        for (const Deferred& waiting : m_deferred)
+            if (waiting.timerId == timerId)
+                return; // a timer has at most one tick pending
+        m_deferred.push_back({timerId, [this, timerId] { OnTimer(timerId); }});
+        return;
+    }
+    OnTimer(timerId);
+}
+
+void CPointrelDlg::DrainDeferred() {
+    if (m_draining)
+        return;
+    m_draining = true;
+    while (!m_deferred.empty() && !m_pass.active) {
+        Deferred next = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        next.handler();
+    }
+    m_draining = false;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/ExecutionRules.h"
+#include "ui/ControlTable.h"
+
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class Connection;
+class Recordset;
+class StepListModel;
+struct PlatformServices;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+// The main window: the step list, the step editor, the execution cycle and the settings. Its
+// operations are grouped by subsystem in the handler files of steps/, engine/ and settings/.
+class CPointrelDlg final : public QWidget {
+    Q_OBJECT
+public:
+    CPointrelDlg(const Connection& connection, PlatformServices& platform, QWidget* parent = nullptr);
+    ~CPointrelDlg() override;
+
+    // Brings the window into its working state: record sets, editor, settings, caption.
+    bool OnInitDialog();
+
+    QWidget* Control(int id) const;
+    template <class T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
+    QTreeView* StepList() const { return m_stepList; }
+    StepListModel* StepModel() const { return m_stepModel; }
+    QAction* AboutAction() const { return m_aboutAction; }
+    DialogUnits Units() const { return m_units; }
+
+    // Step list (steps/StepListHandlers.cpp).
+    void LoadSteps();
+    void SelectStep();
+    void InitializeEditor();
+    void SortByColumn(int column);
+    void SortByOrder();
+
+    // Execution cycle (engine/ExecutionHandlers.cpp).
+    void ToggleExecution();
+    void OnTimer(int timerId);
+    void OnBatchClickKindClicked();
+    void OnBatchModeClicked();
+    void OnBatchButtonClicked();
+    bool PassRunning() const { return m_pass.active; }
+    bool TimerRunning(int timerId) const;
+
+    // Settings (settings/SettingsHandlers.cpp).
+    void LoadSettings();
+    void SaveSetting(const char* field, const std::string& value);
+
+    // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
+    void UpdateData(bool saveAndValidate);
+    // The exit path: stops the timers and ends the process.
+    void OnCancel();
+    void ShowAbout();
+
+    // Runs an event now, or after the pass that is running, in arrival order.
+    void Dispatch(std::function<void()> handler);
+
+    int SortDirection = +1;
+    std::array<QString, 5> EditorValues;
+
+signals:
+    // A pass ended (used by measurements and tests).
+    void PassFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void WireEvents();
+    void SetTimer(int timerId, std::int32_t milliseconds);
+    void KillTimer(int timerId);
+    void DispatchTick(int timerId);
+    void DrainDeferred();
+    void StartPass();
+    void ContinuePass();
+    void ClickStep(const ClickPlan& plan, int x, int y);
+    void OnBatchCheckBoxClicked(int checkBoxId, const char* field);
+    void ShowDatabaseError(const std::exception& error);
+
+    const Connection& m_connection;
+    PlatformServices& m_platform;
+    std::unique_ptr<Recordset> m_pStepRecordset;
+    std::unique_ptr<Recordset> m_pConfigRecordset;
+    QTreeView* m_stepList = nullptr;
+    StepListModel* m_stepModel = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QIcon m_hIcon;
+    DialogUnits m_units;
+    std::map<int, QWidget*> m_controls;
+    std::array<QTimer, 4> m_timers; // ids 1 (capture), 2 (pass), 3 (seconds); 0 unused
+
+    struct PassState {
+        bool active = false;
+        int row = 0;
+        bool waited = false;
+        std::chrono::steady_clock::time_point deadline;
+    } m_pass;
+    QTimer m_passWait;
+    struct Deferred {
+        int timerId = 0; // 0 for anything that is not a timer tick
+        std::function<void()> handler;
+    };
+    std::deque<Deferred> m_deferred;
+    bool m_draining = false;
+};

@@ -1,0 +1,60 @@
+#include "ui/StepListModel.h"
+
+#include "ui/ControlTable.h"
+
+int StepListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int StepListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(StepListColumns().size());
+}
+
+QVariant StepListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return QString::fromStdString(Row(index.row()).Column(index.column()));
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(StepListColumns()[static_cast<std::size_t>(section)].title);
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+void StepListModel::Clear() { SetRows({}); }
+
+void StepListModel::SetRows(std::vector<StepRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void StepListModel::Reorder(const std::vector<std::size_t>& order) {
+    if (order.size() != m_rows.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPlace(order.size());
+    std::vector<StepRow> rows;
+    rows.reserve(m_rows.size());
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        newPlace[order[place]] = static_cast<int>(place);
+        rows.push_back(std::move(m_rows[order[place]]));
+    }
+    m_rows = std::move(rows);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << createIndex(newPlace[static_cast<std::size_t>(index.row())], index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "steps/StepRecord.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+// The rows of the step list in display order: the working copy of the steps that a pass reads.
+class StepListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void Clear();
+    void SetRows(std::vector<StepRow> rows);
+    const StepRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    // Reorders the rows: place i takes the row now at order[i]. Selections move with their rows.
+    void Reorder(const std::vector<std::size_t>& order);
+
+private:
+    std::vector<StepRow> m_rows;
+};
