@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <limits>
 
 namespace {
 // The window font: 9 points of a CJK font. Its base units are those of a 9-point Song face, whose
@@ -106,6 +107,8 @@ void CPointrelDlg::BuildControls() {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
             edit->setReadOnly(spec.styles & Style::ReadOnly);
+            // No length limit: a long stored text must come back whole when the step is written.
+            edit->setMaxLength(std::numeric_limits<int>::max());
             widget = edit;
             break;
         }
@@ -244,6 +247,8 @@ void CPointrelDlg::SetTimer(int timerId, std::int32_t milliseconds) {
 void CPointrelDlg::KillTimer(int timerId) { m_timers[static_cast<std::size_t>(timerId)].stop(); }
 
 bool CPointrelDlg::TimerRunning(int timerId) const { return m_timers[static_cast<std::size_t>(timerId)].isActive(); }
+
+int CPointrelDlg::TimerInterval(int timerId) const { return m_timers[static_cast<std::size_t>(timerId)].interval(); }
 
 void CPointrelDlg::Dispatch(std::function<void()> handler) {
     // While a pass runs (or its backlog is replayed) everything waits its turn, as it would behind a

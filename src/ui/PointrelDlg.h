@@ -58,6 +58,7 @@ public:
     void OnBatchButtonClicked();
     bool PassRunning() const { return m_pass.active; }
     bool TimerRunning(int timerId) const;
+    int TimerInterval(int timerId) const;
 
     // Settings (settings/SettingsHandlers.cpp).
     void LoadSettings();

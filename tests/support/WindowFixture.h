@@ -1,0 +1,121 @@
+#pragma once
+
+// The real main window under Qt's offscreen platform, with the fake platform services, recorded
+// message boxes and a recorded process end.
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakePointer.h"
+#include "storage/Connection.h"
+#include "support/TestDatabase.h"
+#include "ui/Globals.h"
+#include "ui/MessageBox.h"
+#include "ui/PointrelDlg.h"
+#include "ui/StepListModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <deque>
+#include <gtest/gtest.h>
+
+class RecordingMessageBoxes final : public IMessageBoxes {
+public:
+    void Warning(QWidget*, const QString& text) override { texts << text; }
+    bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
+        texts << caption + ": " + text;
+        const bool answer = answers.empty() ? false : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+    QStringList texts;
+    std::deque<bool> answers;
+};
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProcessState();
+        SetMessageBoxes(&boxes);
+        SetProcessTerminator([this](int code) { exitCodes.push_back(code); });
+    }
+    void TearDown() override {
+        dlg.reset();
+        SetMessageBoxes(nullptr);
+        SetProcessTerminator(nullptr);
+    }
+
+    void Start(Connection::Access access = Connection::Access::ReadWrite) {
+        connection.Open(db.Path(), access);
+        dlg = std::make_unique<CPointrelDlg>(connection, *platform);
+        dlg->OnInitDialog();
+        dlg->show();
+    }
+
+    // A settings row, values in the read order of the table's columns.
+    void Settings(const QString& period, const QString& perform = "0", const QString& batch = "0",
+                  const QString& doubleClick = "0", const QString& right = "0") {
+        db.Exec("INSERT INTO configuration_table (configure_values, select_values, batch_execution, program_name, "
+                "show_hidden, perform_parameter, according_to, program_since, Implement_way) "
+                "VALUES (?,?,?,'Pointrel','0',?,'1','0',?)",
+                {period, doubleClick, batch, perform, right});
+    }
+    QString Setting(const QString& field) const {
+        const QStringList values = db.Column("SELECT " + field + " FROM configuration_table");
+        return values.isEmpty() ? QStringLiteral("<no row>") : values.front();
+    }
+
+    template <class T> T* Ctl(int id) const { return dlg->ControlAs<T>(id); }
+    QString Text(int id) const {
+        QWidget* w = dlg->Control(id);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return b->text();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return l->text();
+        return {};
+    }
+    void Click(int id) { QTest::mouseClick(dlg->Control(id), Qt::LeftButton); }
+    QString Cell(int row, int column) const {
+        return QString::fromStdString(dlg->StepModel()->Row(row).Column(column));
+    }
+    QStringList ColumnTexts(int column) const {
+        QStringList out;
+        for (int row = 0; row < dlg->StepModel()->rowCount(); ++row)
+            out << Cell(row, column);
+        return out;
+    }
+    void ClickRow(int row) {
+        QTreeView* view = dlg->StepList();
+        const QRect rect = view->visualRect(dlg->StepModel()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void ClickHeader(int column) {
+        QHeaderView* header = dlg->StepList()->header();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    FakePointer& Pointer() { return static_cast<FakePointer&>(*platform->pointer); }
+
+    TestDatabase db;
+    Connection connection;
+    std::unique_ptr<PlatformServices> platform = CreateFakePlatformServices();
+    RecordingMessageBoxes boxes;
+    std::vector<int> exitCodes;
+    std::unique_ptr<CPointrelDlg> dlg;
+};
+
+#define POINTREL_UI_TEST_MAIN                                                                                    \
+    int main(int argc, char** argv) {                                                                            \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                      \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                             \
+        QApplication app(argc, argv);                                                                            \
+        ::testing::InitGoogleTest(&argc, argv);                                                                  \
+        return RUN_ALL_TESTS();                                                                                  \
+    }
