@@ -72,6 +72,8 @@ public:
 
     // Runs an event now, or after the pass that is running, in arrival order.
     void Dispatch(std::function<void()> handler);
+    // A tick of timer 1, 2 or 3 arrives: while a pass runs, at most one per timer waits for its end.
+    void DispatchTick(int timerId);
 
     int SortDirection = +1;
     std::array<QString, 5> EditorValues;
@@ -88,7 +90,6 @@ private:
     void WireEvents();
     void SetTimer(int timerId, std::int32_t milliseconds);
     void KillTimer(int timerId);
-    void DispatchTick(int timerId);
     void DrainDeferred();
     void StartPass();
     void ContinuePass();
