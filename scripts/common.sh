@@ -1,0 +1,24 @@
+# Shared by the README's two commands: installs what is missing and builds.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${POINTREL_BUILD:-$ROOT/build}"
+
+install_packages() {
+    local missing=()
+    while read -r pkg; do
+        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done < "$ROOT/scripts/packages.txt"
+    if ((${#missing[@]})); then
+        local sudo=()
+        [[ $(id -u) -ne 0 ]] && sudo=(sudo)
+        echo "Installing: ${missing[*]}"
+        "${sudo[@]}" apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${POINTREL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+    cmake --build "$BUILD" -j"$(nproc)"
+}

@@ -1,0 +1,298 @@
+#pragma once
+
+// Helpers for driving the built program in a real X server: a sandbox folder with the executable and
+// its database, window lookup by process, real pointer and key events through XTest, and the
+// click-target window that records what arrives.
+#include "ui/ControlTable.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (condition())
+            return true;
+        QThread::msleep(25);
+    }
+    return condition();
+}
+
+class XConnection {
+public:
+    XConnection() : m_display(XOpenDisplay(nullptr)) {}
+    ~XConnection() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Display* get() const { return m_display; }
+
+    // The mapped top-level windows of a process, by _NET_WM_PID.
+    std::vector<Window> WindowsOf(qint64 pid) const {
+        std::vector<Window> out;
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XSync(m_display, False);
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return out;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) == Success &&
+                data) {
+                if (items == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
+                    out.push_back(children[i]);
+                XFree(data);
+            }
+        }
+        if (children)
+            XFree(children);
+        return out;
+    }
+
+    std::string Title(Window window) const {
+        char* name = nullptr;
+        std::string title;
+        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        const Atom netName = XInternAtom(m_display, "_NET_WM_NAME", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            title.assign(reinterpret_cast<char*>(data), items);
+            XFree(data);
+        } else if (XFetchName(m_display, window, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    // The window's client area on the root window.
+    QRect Geometry(Window window) const {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_display, window, &attributes);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return QRect(x, y, attributes.width, attributes.height);
+    }
+
+    void ClickAt(QPoint point, unsigned button = 1) const {
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), point.x(), point.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void PressKey(KeySym key, Window focus = 0) const {
+        if (focus)
+            XSetInputFocus(m_display, focus, RevertToPointerRoot, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+};
+
+// A folder holding the program and, unless told otherwise, its database made from the schema.
+class Sandbox {
+public:
+    explicit Sandbox(bool withDatabase = true) {
+        QDir().mkpath(Runtime());
+        QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(QStringLiteral(POINTREL_EXE), Executable());
+        QFile::setPermissions(Executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (withDatabase)
+            Sql(Schema());
+    }
+    QString Folder() const { return m_dir.filePath(QStringLiteral("deep/program")); }
+    QString Executable() const { return QDir(MakeFolder()).filePath(QStringLiteral("Pointrel")); }
+    QString Database() const { return QDir(Folder()).filePath(QStringLiteral("Empty_data.mdb")); }
+    QString Runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
+
+    // Runs statements separated by ";" on the database (created if absent).
+    void Sql(const QString& statements) const {
+        const QString name = QStringLiteral("e2e-sandbox");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(Database());
+            db.open();
+            QSqlQuery q(db);
+            for (const QString& sql : statements.split(';'))
+                if (!sql.trimmed().isEmpty())
+                    q.exec(sql);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QString Value(const QString& sql) const {
+        const QString name = QStringLiteral("e2e-sandbox");
+        QString value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(Database());
+            db.open();
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return value;
+    }
+
+    // Starts the program with this sandbox's runtime folder, from the given working folder.
+    std::unique_ptr<QProcess> Launch(const QString& workingFolder = {}) const {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(workingFolder.isEmpty() ? Folder() : workingFolder);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(Executable(), {});
+        process->waitForStarted();
+        return process;
+    }
+
+private:
+    QString MakeFolder() const {
+        QDir().mkpath(Folder());
+        return Folder();
+    }
+    static QString Schema() {
+        QFile file(QStringLiteral(POINTREL_SCHEMA));
+        file.open(QIODevice::ReadOnly);
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+            if (!line.trimmed().startsWith(QStringLiteral("--")))
+                lines << line;
+        return lines.join('\n');
+    }
+    QTemporaryDir m_dir;
+};
+
+// The program's main window: found by its process, its controls placed by the window template.
+struct MainWindow {
+    Window window = 0;
+    QRect geometry;
+    QPoint Center(int controlId) const {
+        // The base units follow from the client size the template gives in dialog units.
+        const DialogUnits units{geometry.width() * 4 / kMainWindowWidthDu, geometry.height() * 8 / kMainWindowHeightDu};
+        for (const ControlSpec& spec : MainWindowControls())
+            if (spec.id == controlId)
+                return geometry.topLeft() + units.Rect(spec).center();
+        return {};
+    }
+};
+
+inline std::optional<MainWindow> WaitForWindow(const XConnection& x, qint64 pid, int timeoutMs = 10000) {
+    MainWindow found;
+    const bool ok = WaitFor(
+        [&] {
+            const auto windows = x.WindowsOf(pid);
+            if (windows.empty())
+                return false;
+            found.window = windows.front();
+            found.geometry = x.Geometry(found.window);
+            return true;
+        },
+        timeoutMs);
+    if (!ok)
+        return std::nullopt;
+    return found;
+}
+
+struct ButtonEvent {
+    bool press = false;
+    unsigned button = 0;
+    int x = 0, y = 0;
+    unsigned long time = 0;
+};
+
+// The click-target window, run as its own X client.
+class ClickTarget {
+public:
+    explicit ClickTarget(QRect where) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(CLICK_TARGET_EXE),
+                        {QString::number(where.x()), QString::number(where.y()), QString::number(where.width()),
+                         QString::number(where.height())});
+        m_process.waitForStarted();
+        WaitFor(
+            [&] {
+                Read();
+                return m_ready;
+            },
+            10000);
+    }
+    ~ClickTarget() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool Ready() const { return m_ready; }
+    const std::vector<ButtonEvent>& Events() {
+        Read();
+        return m_events;
+    }
+    std::vector<ButtonEvent> Presses() {
+        std::vector<ButtonEvent> out;
+        for (const ButtonEvent& e : Events())
+            if (e.press)
+                out.push_back(e);
+        return out;
+    }
+
+private:
+    void Read() {
+        m_process.waitForReadyRead(0);
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
+            if (line == QLatin1String("ready")) {
+                m_ready = true;
+                continue;
+            }
+            const QStringList parts = line.split(' ');
+            if (parts.size() != 5)
+                continue;
+            m_events.push_back({parts[0] == QLatin1String("press"), parts[1].toUInt(), parts[2].toInt(), parts[3].toInt(),
+                                parts[4].toULong()});
+        }
+    }
+    QProcess m_process;
+    bool m_ready = false;
+    std::vector<ButtonEvent> m_events;
+};
+
+} // namespace e2e

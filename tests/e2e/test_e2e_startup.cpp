@@ -1,0 +1,105 @@
+// The built program in a real X server: the single-instance guard, the database beside the
+// executable, and the window as a user sees it.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+// X11 after Qt: its macros clash with Qt's names.
+#include "E2eSupport.h"
+
+using namespace e2e;
+
+namespace {
+const char* kSettings = "INSERT INTO configuration_table VALUES ('10','0','0','Pointrel','0','0','1','0','0')";
+
+int ExitCodeAfterOk(const XConnection& x, QProcess& process, Window box) {
+    x.PressKey(XK_Return, box);
+    if (!process.waitForFinished(5000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+} // namespace
+
+TEST(Startup, ASecondCopyIsRefusedWhileTheFirstKeepsRunning) {
+    XConnection x;
+    Sandbox sandbox;
+    sandbox.Sql(kSettings);
+    auto first = sandbox.Launch();
+    const auto main = WaitForWindow(x, first->processId());
+    ASSERT_TRUE(main);
+    EXPECT_EQ(x.Title(main->window), "Pointrel");
+    EXPECT_EQ(main->geometry.size(), QSize(555, 270));
+
+    auto second = sandbox.Launch();
+    const auto box = WaitForWindow(x, second->processId());
+    ASSERT_TRUE(box) << "the second copy shows its message";
+    EXPECT_EQ(x.Title(box->window), "Pointrel");
+    EXPECT_LT(box->geometry.width(), 555);
+    EXPECT_EQ(ExitCodeAfterOk(x, *second, box->window), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(x.WindowsOf(first->processId()).size(), 1u);
+
+    // A first copy that was killed leaves nothing behind: the next start comes up normally.
+    first->kill();
+    first->waitForFinished();
+    auto third = sandbox.Launch();
+    EXPECT_TRUE(WaitForWindow(x, third->processId()));
+    EXPECT_EQ(third->state(), QProcess::Running);
+    // Button 2 ends the program with exit code 0.
+    const auto thirdWindow = WaitForWindow(x, third->processId());
+    ASSERT_TRUE(thirdWindow);
+    x.ClickAt(thirdWindow->Center(Idc::Cancel));
+    ASSERT_TRUE(third->waitForFinished(5000));
+    EXPECT_EQ(third->exitCode(), 0);
+}
+
+TEST(Startup, TheDatabaseIsFoundBesideTheExecutableFromAnyWorkingFolder) {
+    XConnection x;
+    Sandbox sandbox;
+    sandbox.Sql(kSettings);
+    sandbox.Sql("INSERT INTO record_table VALUES ('01','a','1','2','0','单击鼠标\\0','左键\\1')");
+    auto process = sandbox.Launch(QStringLiteral("/"));
+    const auto main = WaitForWindow(x, process->processId());
+    ASSERT_TRUE(main);
+    EXPECT_EQ(x.Title(main->window), "Pointrel");
+    EXPECT_EQ(main->geometry.size(), QSize(555, 270));
+    process->kill();
+    process->waitForFinished();
+}
+
+TEST(Startup, AMissingDatabaseIsReportedAndNoFileIsCreated) {
+    XConnection x;
+    Sandbox sandbox(false);
+    auto process = sandbox.Launch(QStringLiteral("/"));
+    const auto box = WaitForWindow(x, process->processId());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(x.Title(box->window), "Pointrel");
+    EXPECT_LT(box->geometry.width(), 555);
+    EXPECT_EQ(ExitCodeAfterOk(x, *process, box->window), 0);
+    EXPECT_FALSE(QFile::exists(sandbox.Database()));
+    EXPECT_EQ(QDir(sandbox.Folder()).entryList(QDir::Files), QStringList{"Pointrel"});
+}
+
+TEST(Startup, AnEmptyDatabaseFileIsReportedAndLeftAsItIs) {
+    XConnection x;
+    Sandbox sandbox(false);
+    {
+        QFile file(sandbox.Database());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto process = sandbox.Launch();
+    const auto box = WaitForWindow(x, process->processId());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ExitCodeAfterOk(x, *process, box->window), 0);
+    EXPECT_EQ(QFileInfo(sandbox.Database()).size(), 0);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        fprintf(stderr, "the end-to-end tests need an X server: run them through scripts/test.sh\n");
+        return 1;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
