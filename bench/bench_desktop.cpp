@@ -17,7 +17,8 @@ namespace {
 const QRect kTarget(0, 0, 400, 300);
 
 QString Settings(int period, const char* perform) {
-    return QStringLiteral("INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','%2','1','0','0')")
+    return QStringLiteral(
+               "INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','%2','1','0','0')")
         .arg(period)
         .arg(QString::fromLatin1(perform));
 }
@@ -49,7 +50,8 @@ void Timing(const XConnection& x) {
     Sandbox sandbox;
     QString sql;
     for (std::size_t i = 0; i < delays.size(); ++i)
-        sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','%4','单击鼠标\\0','左键\\1');")
+        sql += QStringLiteral(
+                   "INSERT INTO record_table VALUES ('%1','t','%2','%3','%4','单击鼠标\\0','左键\\1');")
                    .arg(i + 1)
                    .arg(50 + 60 * int(i))
                    .arg(100)
@@ -77,10 +79,11 @@ void Timing(const XConnection& x) {
             drift.push_back(double(presses[i].time) - (t0 + double(pass) * period * 1000));
     }
     std::sort(errors.begin(), errors.end());
-    std::printf("timing: %d passes, %zu clicks; error against ideal time: median %.1f ms, max %.1f ms\n", passes,
-                wanted, errors[errors.size() / 2], errors.back());
-    std::printf("timing: pass start k x period drift: first %.0f ms, last %.0f ms (server clock, 1 ms steps)\n",
-                drift.front(), drift.back());
+    std::printf("timing: %d passes, %zu clicks; error against ideal time: median %.1f ms, max %.1f ms\n",
+                passes, wanted, errors[errors.size() / 2], errors.back());
+    std::printf(
+        "timing: pass start k x period drift: first %.0f ms, last %.0f ms (server clock, 1 ms steps)\n",
+        drift.front(), drift.back());
 }
 
 void Throughput(const XConnection& x) {
@@ -120,7 +123,8 @@ void Throughput(const XConnection& x) {
     Sandbox sandbox;
     QString sql = QStringLiteral("BEGIN;");
     for (int i = 0; i < steps; ++i)
-        sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
+        sql += QStringLiteral(
+                   "INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
                    .arg(i + 1)
                    .arg(10 + i % 380)
                    .arg(10 + (i / 380) % 280);
@@ -136,15 +140,17 @@ void Throughput(const XConnection& x) {
     const std::size_t n = std::min<std::size_t>(presses.size(), steps);
     const double ms = n > 1 ? std::max(1.0, double(presses[n - 1].time - presses.front().time)) : 1.0;
     const double rate = double(n) * 1000.0 / ms;
-    std::printf("throughput: one pass of %d steps: %zu clicks arrived in %.0f ms = %.0f clicks/s (%.0f %% of the "
-                "plain loop with the window open, %.0f %% of it on an empty display)\n",
-                steps, n, ms, rate, 100.0 * rate / plainRate, 100.0 * rate / plainAlone);
+    std::printf(
+        "throughput: one pass of %d steps: %zu clicks arrived in %.0f ms = %.0f clicks/s (%.0f %% of the "
+        "plain loop with the window open, %.0f %% of it on an empty display)\n",
+        steps, n, ms, rate, 100.0 * rate / plainRate, 100.0 * rate / plainAlone);
 }
 
 void CpuAndMemory(const XConnection& x) {
     {
         Sandbox sandbox;
-        sandbox.Sql(QStringLiteral("INSERT INTO record_table VALUES ('01','t','5','5','0','单击鼠标\\0','左键\\1');") +
+        sandbox.Sql(QStringLiteral(
+                        "INSERT INTO record_table VALUES ('01','t','5','5','0','单击鼠标\\0','左键\\1');") +
                     Settings(4, "0"));
         auto program = sandbox.Launch();
         WaitForWindow(x, program->processId());
@@ -155,7 +161,8 @@ void CpuAndMemory(const XConnection& x) {
                     100.0 * (CpuSeconds(program->processId()) - before) / 5.0);
         program->kill();
         program->waitForFinished();
-        sandbox.Sql(QStringLiteral("UPDATE configuration_table SET configure_values='60', perform_parameter='1'"));
+        sandbox.Sql(
+            QStringLiteral("UPDATE configuration_table SET configure_values='60', perform_parameter='1'"));
         program = sandbox.Launch();
         WaitForWindow(x, program->processId());
         QThread::msleep(1000);
@@ -170,10 +177,12 @@ void CpuAndMemory(const XConnection& x) {
         Sandbox sandbox;
         QString sql = QStringLiteral("BEGIN;");
         for (int i = 1; i <= rows; ++i)
-            sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','步骤 %1','%2','%3','0','单击鼠标\\0','左键\\1');")
-                       .arg(i)
-                       .arg(i % 1280)
-                       .arg(i % 800);
+            sql +=
+                QStringLiteral(
+                    "INSERT INTO record_table VALUES ('%1','步骤 %1','%2','%3','0','单击鼠标\\0','左键\\1');")
+                    .arg(i)
+                    .arg(i % 1280)
+                    .arg(i % 800);
         sandbox.Sql(sql + QStringLiteral("COMMIT;") + Settings(10, "0"));
         QElapsedTimer timer;
         timer.start();
@@ -196,8 +205,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs an X server: run through scripts/bench.sh\n");
         return 1;
     }
-    if (!getenv("BENCH_ONLY_THROUGHPUT")) Timing(x);
+    if (!getenv("BENCH_ONLY_THROUGHPUT"))
+        Timing(x);
     Throughput(x);
-    if (!getenv("BENCH_ONLY_THROUGHPUT")) CpuAndMemory(x);
+    if (!getenv("BENCH_ONLY_THROUGHPUT"))
+        CpuAndMemory(x);
     return 0;
 }

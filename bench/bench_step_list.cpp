@@ -16,18 +16,22 @@
 namespace {
 class SilentBoxes final : public IMessageBoxes {
 public:
-    void Warning(QWidget*, const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void Warning(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
 };
 
 void Fill(const TestDatabase& db, int rows) {
     QString sql = QStringLiteral("BEGIN;");
     for (int i = 1; i <= rows; ++i)
-        sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','步骤 %1','%2','%3','0','单击鼠标\\0','左键\\1');")
+        sql += QStringLiteral(
+                   "INSERT INTO record_table VALUES ('%1','步骤 %1','%2','%3','0','单击鼠标\\0','左键\\1');")
                    .arg(i)
                    .arg((i * 37) % 1920)
                    .arg((i * 91) % 1080);
-    sql += QStringLiteral("COMMIT;INSERT INTO configuration_table VALUES ('10','0','0','bench','0','0','1','0','0')");
+    sql += QStringLiteral(
+        "COMMIT;INSERT INTO configuration_table VALUES ('10','0','0','bench','0','0','1','0','0')");
     db.Exec(sql);
 }
 
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
         timer.restart();
         dlg.OnTimer(2); // one pass with the fake pointer, all delays 0: the program's own cost per step
         const double pass = timer.nsecsElapsed() / 1e6;
-        std::printf("%-10d %14.1f %14.1f %14.1f %14.1f\n", rows, MedianMs(loads), MedianMs(sorts), startup, pass);
+        std::printf("%-10d %14.1f %14.1f %14.1f %14.1f\n", rows, MedianMs(loads), MedianMs(sorts), startup,
+                    pass);
     }
     SetMessageBoxes(nullptr);
     return 0;

@@ -18,11 +18,10 @@ const QString kIdleCaption = QStringLiteral("执行F2");
 const QString kRunningCaption = QStringLiteral("停止F2");
 
 // Controls switched when the cycle starts and stops, in this order.
-constexpr int kCycleControls[] = {Idc::Capture, Idc::Initialize, Idc::Add,       Idc::Order,
-                                  Idc::Content, Idc::X,          Idc::Y,         Idc::Delay,
-                                  Idc::Period,  Idc::Update,     Idc::StepList,  Idc::ClickKind,
-                                  Idc::Button,  Idc::BatchMode,  Idc::Autostart, Idc::CompactSwitch,
-                                  Idc::BatchClickKind, Idc::BatchButton};
+constexpr int kCycleControls[] = {
+    Idc::Capture, Idc::Initialize, Idc::Add,       Idc::Order,         Idc::Content,        Idc::X,
+    Idc::Y,       Idc::Delay,      Idc::Period,    Idc::Update,        Idc::StepList,       Idc::ClickKind,
+    Idc::Button,  Idc::BatchMode,  Idc::Autostart, Idc::CompactSwitch, Idc::BatchClickKind, Idc::BatchButton};
 
 // A wait that has this little left is not worth a timer of its own.
 constexpr auto kSliceBudget = std::chrono::milliseconds(20);
@@ -140,7 +139,8 @@ void CPointrelDlg::ContinuePass() {
 
 void CPointrelDlg::ClickStep(const ClickPlan& plan, int x, int y) {
     IPointer& pointer = *m_platform.pointer;
-    const PointerButton button = plan.button == MouseButton::Left ? PointerButton::Left : PointerButton::Right;
+    const PointerButton button =
+        plan.button == MouseButton::Left ? PointerButton::Left : PointerButton::Right;
     pointer.MoveTo({x, y});
     for (int click = 0; click < (plan.doubleClick ? 2 : 1); ++click) {
         pointer.Press(button);
@@ -166,6 +166,12 @@ void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, const char* field) {
     InitializeEditor();
 }
 
-void CPointrelDlg::OnBatchClickKindClicked() { OnBatchCheckBoxClicked(Idc::BatchClickKind, "select_values"); }
-void CPointrelDlg::OnBatchModeClicked() { OnBatchCheckBoxClicked(Idc::BatchMode, "batch_execution"); }
-void CPointrelDlg::OnBatchButtonClicked() { OnBatchCheckBoxClicked(Idc::BatchButton, "Implement_way"); }
+void CPointrelDlg::OnBatchClickKindClicked() {
+    OnBatchCheckBoxClicked(Idc::BatchClickKind, "select_values");
+}
+void CPointrelDlg::OnBatchModeClicked() {
+    OnBatchCheckBoxClicked(Idc::BatchMode, "batch_execution");
+}
+void CPointrelDlg::OnBatchButtonClicked() {
+    OnBatchCheckBoxClicked(Idc::BatchButton, "Implement_way");
+}

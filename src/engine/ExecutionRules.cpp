@@ -43,10 +43,15 @@ int FirstRowRefusingPeriod(int period, const std::vector<int>& rowDelays) {
     return 0;
 }
 
-std::string_view PeriodMessageHead() { return "注意:执行秒数应大于第"; }
-std::string_view PeriodMessageTail() { return "行延时秒数,否则程序无法执行！"; }
+std::string_view PeriodMessageHead() {
+    return "注意:执行秒数应大于第";
+}
+std::string_view PeriodMessageTail() {
+    return "行延时秒数,否则程序无法执行！";
+}
 
-ClickPlan ChooseClick(const BatchOptions& batch, std::string_view clickKindText, std::string_view buttonText) {
+ClickPlan ChooseClick(const BatchOptions& batch, std::string_view clickKindText,
+                      std::string_view buttonText) {
     if (batch.batchMode)
         return {batch.rightButton ? MouseButton::Right : MouseButton::Left, batch.doubleClick};
     const bool doubleClick = SuffixAfterLastBackslash(clickKindText) == "1";

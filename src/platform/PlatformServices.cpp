@@ -1,8 +1,10 @@
 #include "platform/PlatformServices.h"
 
+#include "platform/fake/FakeDesktopWindow.h"
 #include "platform/fake/FakeInstanceGuard.h"
 #include "platform/fake/FakePointer.h"
 #include "platform/posix/FileLockInstanceGuard.h"
+#include "platform/x11/X11DesktopWindow.h"
 #include "platform/x11/X11Pointer.h"
 
 #include <QGuiApplication>
@@ -10,10 +12,14 @@
 std::unique_ptr<PlatformServices> CreatePlatformServices() {
     auto services = std::make_unique<PlatformServices>();
     services->instanceGuard = std::make_unique<FileLockInstanceGuard>();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         services->pointer = X11Pointer::Create();
+        services->desktopWindow = std::make_unique<X11DesktopWindow>();
+    }
     if (!services->pointer)
         services->pointer = std::make_unique<FakePointer>();
+    if (!services->desktopWindow)
+        services->desktopWindow = std::make_unique<FakeDesktopWindow>();
     return services;
 }
 
@@ -21,5 +27,6 @@ std::unique_ptr<PlatformServices> CreateFakePlatformServices() {
     auto services = std::make_unique<PlatformServices>();
     services->instanceGuard = std::make_unique<FakeInstanceGuard>();
     services->pointer = std::make_unique<FakePointer>();
+    services->desktopWindow = std::make_unique<FakeDesktopWindow>();
     return services;
 }

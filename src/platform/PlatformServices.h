@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopWindow.h"
 #include "platform/InstanceGuard.h"
 #include "platform/Pointer.h"
 
@@ -9,6 +10,7 @@
 struct PlatformServices {
     std::unique_ptr<IPointer> pointer;
     std::unique_ptr<IInstanceGuard> instanceGuard;
+    std::unique_ptr<IDesktopWindow> desktopWindow;
 };
 
 // The services of the desktop the application runs on (X11), or the fakes when it runs without one

@@ -22,4 +22,6 @@ std::optional<std::string>* ConfigurationField(ConfigurationRecord& record, std:
     return nullptr;
 }
 
-bool IsFlagOn(const std::optional<std::string>& flag) { return flag && *flag == "1"; }
+bool IsFlagOn(const std::optional<std::string>& flag) {
+    return flag && *flag == "1";
+}

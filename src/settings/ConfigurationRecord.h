@@ -20,13 +20,13 @@ struct ConfigurationRecord {
 
 // The order in which the settings load reads the fields.
 inline constexpr std::array<const char*, 9> kConfigurationReadOrder = {
-    "configure_values", "select_values",  "batch_execution", "program_name", "show_hidden",
-    "perform_parameter", "according_to", "program_since",   "Implement_way"};
+    "configure_values",  "select_values", "batch_execution", "program_name", "show_hidden",
+    "perform_parameter", "according_to",  "program_since",   "Implement_way"};
 
 // The eight fields set to "0" when the row is created, in the order they are set.
 inline constexpr std::array<const char*, 8> kConfigurationCreateOrder = {
-    "configure_values", "select_values", "batch_execution", "program_name",
-    "perform_parameter", "according_to", "program_since",  "Implement_way"};
+    "configure_values",  "select_values", "batch_execution", "program_name",
+    "perform_parameter", "according_to",  "program_since",   "Implement_way"};
 
 // The field of the record that a column name stands for, or nullptr.
 std::optional<std::string>* ConfigurationField(ConfigurationRecord& record, std::string_view name);
@@ -35,4 +35,6 @@ std::optional<std::string>* ConfigurationField(ConfigurationRecord& record, std:
 bool IsFlagOn(const std::optional<std::string>& flag);
 
 // A check state as it is written: "1" checked, "0" unchecked.
-inline std::string FlagText(bool checked) { return checked ? "1" : "0"; }
+inline std::string FlagText(bool checked) {
+    return checked ? "1" : "0";
+}

@@ -58,7 +58,8 @@ void CPointrelDlg::LoadSettings() {
     const bool doubleClick = IsFlagOn(working.select_values);
     auto* batchClickKind = ControlAs<QCheckBox>(Idc::BatchClickKind);
     batchClickKind->setChecked(doubleClick);
-    batchClickKind->setText(doubleClick ? QStringLiteral("双击鼠标[批量]") : QStringLiteral("单击鼠标[批量]"));
+    batchClickKind->setText(doubleClick ? QStringLiteral("双击鼠标[批量]")
+                                        : QStringLiteral("单击鼠标[批量]"));
 
     const bool rightButton = IsFlagOn(working.Implement_way);
     auto* batchButton = ControlAs<QCheckBox>(Idc::BatchButton);

@@ -25,11 +25,13 @@ void CPointrelDlg::LoadSteps() {
             while (!rs.AtEOF()) {
                 StepRow row;
                 row.loadNumber = LoadNumberText(rows.size());
-                std::string* fields[] = {&row.record.Serialnumber, &row.record.Str_title,     &row.record.Str_x_axis,
-                                         &row.record.Str_y_axis,   &row.record.Str_delay,     &row.record.Str_execution,
+                std::string* fields[] = {&row.record.Serialnumber,     &row.record.Str_title,
+                                         &row.record.Str_x_axis,       &row.record.Str_y_axis,
+                                         &row.record.Str_delay,        &row.record.Str_execution,
                                          &row.record.Str_implement_way};
                 for (std::size_t f = 0; f < kStepFieldNames.size(); ++f)
-                    *fields[f] = rs.GetCollect(QString::fromLatin1(kStepFieldNames[f])).value_or(std::string());
+                    *fields[f] =
+                        rs.GetCollect(QString::fromLatin1(kStepFieldNames[f])).value_or(std::string());
                 rows.push_back(std::move(row));
                 rs.MoveNext();
             }

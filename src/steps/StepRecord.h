@@ -16,7 +16,8 @@ struct StepRecord {
 
 // The field names in the order they are read and written.
 inline constexpr std::array<const char*, 7> kStepFieldNames = {
-    "Serialnumber", "Str_title", "Str_x_axis", "Str_y_axis", "Str_delay", "Str_execution", "Str_implement_way"};
+    "Serialnumber", "Str_title",     "Str_x_axis",       "Str_y_axis",
+    "Str_delay",    "Str_execution", "Str_implement_way"};
 
 // A row of the step list: the load number (column 0) and the seven fields (columns 1 to 7).
 struct StepRow {

@@ -37,7 +37,8 @@ std::string LoadNumberText(std::size_t loadPosition) {
 
 long long LoadPositionOf(std::string_view loadNumber) {
     long long value = 0;
-    const auto [end, error] = std::from_chars(loadNumber.data(), loadNumber.data() + loadNumber.size(), value);
+    const auto [end, error] =
+        std::from_chars(loadNumber.data(), loadNumber.data() + loadNumber.size(), value);
     if (error != std::errc() || end != loadNumber.data() + loadNumber.size() || value < 1)
         return -1;
     return value - 1;

@@ -41,4 +41,6 @@ int CompareBytes(std::string_view a, std::string_view b);
 std::vector<std::size_t> SortPermutation(const std::vector<std::string>& keys, int direction);
 
 // The direction for the next header click.
-inline int NextSortDirection(int direction) { return direction >= 0 ? -1 : +1; }
+inline int NextSortDirection(int direction) {
+    return direction >= 0 ? -1 : +1;
+}

@@ -35,8 +35,9 @@ void Connection::Open(const QString& path, Access access) {
     if (info.size() == 0)
         throw DatabaseError(DbCode::EngineBase + 26, "file is not a database");
 
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
-                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase db = QSqlDatabase::contains(m_name)
+                          ? QSqlDatabase::database(m_name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     if (!db.isValid())
         throw DatabaseError(DbCode::Pointer, "the SQLite driver of Qt SQL is not installed");
     // A URI with mode=rw opens an existing file only; a write-protected file opens read-only.
@@ -46,8 +47,8 @@ void Connection::Open(const QString& path, Access access) {
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     if (!db.open()) {
         const QSqlError error = db.lastError();
-        throw DatabaseError(CodeOf(error), error.driverText().toStdString() + ": " +
-                                               error.databaseText().toStdString());
+        throw DatabaseError(CodeOf(error),
+                            error.driverText().toStdString() + ": " + error.databaseText().toStdString());
     }
     // Reading the schema makes SQLite check the header and take a shared lock.
     QSqlQuery probe(db);

@@ -23,4 +23,6 @@ DatabaseError::DatabaseError(std::uint32_t code, std::string engineMessage)
     : std::runtime_error(DatabaseErrorText(code, engineMessage)), m_code(code),
       m_engineMessage(std::move(engineMessage)) {}
 
-std::string DatabaseError::ErrorText() const { return DatabaseErrorText(m_code, m_engineMessage); }
+std::string DatabaseError::ErrorText() const {
+    return DatabaseErrorText(m_code, m_engineMessage);
+}

@@ -28,7 +28,8 @@ void Recordset::ThrowEngineError(const QSqlQuery& query) const {
     const QSqlError error = query.lastError();
     bool ok = false;
     const int native = error.nativeErrorCode().toInt(&ok);
-    const std::uint32_t code = ok ? DbCode::EngineBase + static_cast<std::uint32_t>(native & 0xFF) : DbCode::Fail;
+    const std::uint32_t code =
+        ok ? DbCode::EngineBase + static_cast<std::uint32_t>(native & 0xFF) : DbCode::Fail;
     std::string text = error.databaseText().toStdString();
     if (text.empty())
         text = error.driverText().toStdString();
@@ -37,8 +38,9 @@ void Recordset::ThrowEngineError(const QSqlQuery& query) const {
 
 void Recordset::Open(const QString& query, const Connection& connection) {
     Close();
-    static const QRegularExpression form(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*;?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(query);
     if (!match.hasMatch())
         throw DatabaseError(DbCode::Fail, "unsupported query: " + query.toStdString());
@@ -91,6 +93,7 @@ void Recordset::Reload() {
     m_currentDeleted = false;
     m_adding = false;
     m_pending.clear();
+    m_fresh = true;
 }
 
 bool Recordset::AtBOF() const {
@@ -109,13 +112,18 @@ bool Recordset::HasCurrentRow() const {
 
 void Recordset::MoveFirst() {
     RequireOpen();
-    Reload();
+    if (m_fresh)
+        m_pos = m_rows.empty() ? -1 : 0;
+    else
+        Reload();
+    m_fresh = false;
     if (m_rows.empty())
         throw DatabaseError(DbCode::NoCurrentRow, "either BOF or EOF is true: the table has no record");
 }
 
 void Recordset::MoveNext() {
     RequireOpen();
+    m_fresh = false;
     if (AtEOF())
         throw DatabaseError(DbCode::NoCurrentRow, "either BOF or EOF is true: no next record");
     // After a delete the next record already stands at the deleted one's place.
@@ -126,6 +134,7 @@ void Recordset::MoveNext() {
 
 void Recordset::Move(long long rows) {
     RequireOpen();
+    m_fresh = false;
     if (m_rows.empty() || ((AtBOF() || AtEOF()) && rows == 0))
         throw DatabaseError(DbCode::NoCurrentRow, "either BOF or EOF is true: no current record");
     const long long size = static_cast<long long>(m_rows.size());
@@ -149,15 +158,18 @@ std::optional<std::string> Recordset::GetCollect(const QString& field) const {
     RequireOpen();
     const int index = FieldIndex(field);
     if (!HasCurrentRow())
-        throw DatabaseError(DbCode::NoCurrentRow, "either BOF or EOF is true, or the current record was deleted");
+        throw DatabaseError(DbCode::NoCurrentRow,
+                            "either BOF or EOF is true, or the current record was deleted");
     return m_rows[static_cast<std::size_t>(m_pos)].values[static_cast<std::size_t>(index)];
 }
 
 void Recordset::PutCollect(const QString& field, const std::string& value) {
     RequireOpen();
+    m_fresh = false;
     const int index = FieldIndex(field);
     if (!m_adding && !HasCurrentRow())
-        throw DatabaseError(DbCode::NoCurrentRow, "either BOF or EOF is true, or the current record was deleted");
+        throw DatabaseError(DbCode::NoCurrentRow,
+                            "either BOF or EOF is true, or the current record was deleted");
     for (auto& [pendingIndex, pendingValue] : m_pending)
         if (pendingIndex == index) {
             pendingValue = value;
@@ -168,12 +180,14 @@ void Recordset::PutCollect(const QString& field, const std::string& value) {
 
 void Recordset::AddNew() {
     RequireOpen();
+    m_fresh = false;
     m_adding = true;
     m_pending.clear();
 }
 
 void Recordset::Update() {
     RequireOpen();
+    m_fresh = false;
     if (!m_adding && m_pending.empty())
         return;
     auto pending = std::move(m_pending);
@@ -193,7 +207,8 @@ void Recordset::Update() {
                                         .arg(Quoted(m_table), names.join(','), marks.join(',')));
     } else {
         if (!HasCurrentRow())
-            throw DatabaseError(DbCode::NoCurrentRow, "either BOF or EOF is true, or the current record was deleted");
+            throw DatabaseError(DbCode::NoCurrentRow,
+                                "either BOF or EOF is true, or the current record was deleted");
         QStringList sets;
         for (const auto& [index, value] : pending)
             sets << Quoted(m_fields[index]) + QStringLiteral("=?");
@@ -224,8 +239,10 @@ void Recordset::Update() {
 
 void Recordset::Delete() {
     RequireOpen();
+    m_fresh = false;
     if (!HasCurrentRow())
-        throw DatabaseError(DbCode::NoCurrentRow, "either BOF or EOF is true, or the current record was deleted");
+        throw DatabaseError(DbCode::NoCurrentRow,
+                            "either BOF or EOF is true, or the current record was deleted");
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Quoted(m_table)));
     q.addBindValue(static_cast<qlonglong>(m_rows[static_cast<std::size_t>(m_pos)].rowid));

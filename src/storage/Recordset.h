@@ -24,7 +24,8 @@ public:
 
     bool AtBOF() const;
     bool AtEOF() const;
-    // MoveFirst reads the table again, so changes made elsewhere become visible.
+    // MoveFirst reads the table again (unless it was read by the call before), so changes made
+    // elsewhere become visible.
     void MoveFirst();
     void MoveNext();
     void Move(long long rows);
@@ -58,5 +59,6 @@ private:
     bool m_open = false;
     bool m_currentDeleted = false;
     bool m_adding = false;
+    bool m_fresh = false; // read from the table and not moved or changed since
     std::vector<std::pair<int, std::string>> m_pending;
 };

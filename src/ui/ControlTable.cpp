@@ -36,8 +36,8 @@ constexpr std::array kMainControls = {
     ControlSpec{Idc::Seconds, K::StaticText, "Static", 8, 139, 25, 8, Style::VCenter, "ctl_1020"},
     ControlSpec{Idc::ShowIcon, K::PushButton, "显示ico", 113, 159, 33, 14, 0, "ctl_1021"},
     ControlSpec{Idc::RemoveIcon, K::PushButton, "删除ico", 149, 159, 33, 14, 0, "ctl_1022"},
-    ControlSpec{Idc::CompactSwitch, K::StaticText, "↑隐藏控件↑", 314, 139, 48, 8, Style::Notify | Style::VCenter,
-                "ctl_1024"},
+    ControlSpec{Idc::CompactSwitch, K::StaticText, "↑隐藏控件↑", 314, 139, 48, 8,
+                Style::Notify | Style::VCenter, "ctl_1024"},
     ControlSpec{Idc::KeyHelp, K::StaticText,
                 "按键说明：F1键触发鼠标捕获功能、F2键触发或停止执行鼠标模拟点击功能、F3键触发程序最小化功"
                 "           能、F4键关闭程序。",
@@ -58,8 +58,8 @@ constexpr std::array kAboutControls = {
 };
 
 constexpr std::array kColumns = {
-    ColumnSpec{"序号", 42, 42},  ColumnSpec{"顺序", 42, 42},           ColumnSpec{"内容", 56, 140},
-    ColumnSpec{"x轴", 56, 70},   ColumnSpec{"y轴", 56, 70},            ColumnSpec{"延时多少秒执行", 56, 105},
+    ColumnSpec{"序号", 42, 42},     ColumnSpec{"顺序", 42, 42},     ColumnSpec{"内容", 56, 140},
+    ColumnSpec{"x轴", 56, 70},      ColumnSpec{"y轴", 56, 70},      ColumnSpec{"延时多少秒执行", 56, 105},
     ColumnSpec{"执行状态", 56, 84}, ColumnSpec{"执行方式", 56, 70},
 };
 
@@ -70,12 +70,22 @@ int Scale(int du, int base, int divisor) {
 }
 } // namespace
 
-std::span<const ControlSpec> MainWindowControls() { return kMainControls; }
-std::span<const ControlSpec> AboutBoxControls() { return kAboutControls; }
-std::span<const ColumnSpec> StepListColumns() { return kColumns; }
+std::span<const ControlSpec> MainWindowControls() {
+    return kMainControls;
+}
+std::span<const ControlSpec> AboutBoxControls() {
+    return kAboutControls;
+}
+std::span<const ColumnSpec> StepListColumns() {
+    return kColumns;
+}
 
-int DialogUnits::X(int du) const { return Scale(du, baseX, 4); }
-int DialogUnits::Y(int du) const { return Scale(du, baseY, 8); }
+int DialogUnits::X(int du) const {
+    return Scale(du, baseX, 4);
+}
+int DialogUnits::Y(int du) const {
+    return Scale(du, baseY, 8);
+}
 
 QRect DialogUnits::Rect(const ControlSpec& spec) const {
     const int left = X(spec.x);

@@ -50,10 +50,10 @@ namespace Style {
 inline constexpr unsigned DefaultLook = 1u << 0; // drawn as a default button
 inline constexpr unsigned Flat = 1u << 1;
 inline constexpr unsigned ReadOnly = 1u << 2;
-inline constexpr unsigned Wrap = 1u << 3;        // static text that wraps
-inline constexpr unsigned VCenter = 1u << 4;     // static text centred vertically
-inline constexpr unsigned Notify = 1u << 5;      // static text that reports clicks
-inline constexpr unsigned Cancel = 1u << 6;      // the window's cancel command
+inline constexpr unsigned Wrap = 1u << 3;    // static text that wraps
+inline constexpr unsigned VCenter = 1u << 4; // static text centred vertically
+inline constexpr unsigned Notify = 1u << 5;  // static text that reports clicks
+inline constexpr unsigned Cancel = 1u << 6;  // the window's cancel command
 } // namespace Style
 
 // One control as the window template places it: position and size in dialog units.

@@ -28,7 +28,9 @@ void ResetProcessState() {
     g_hotKeyHidden = 0;
 }
 
-void SetProcessTerminator(ProcessTerminator terminator) { Terminator() = std::move(terminator); }
+void SetProcessTerminator(ProcessTerminator terminator) {
+    Terminator() = std::move(terminator);
+}
 
 void TerminateProcess(int exitCode) {
     if (Terminator()) {

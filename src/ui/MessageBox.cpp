@@ -20,14 +20,22 @@ IMessageBoxes* g_installed = nullptr;
 QString g_applicationName = QStringLiteral("Pointrel");
 } // namespace
 
-void SetMessageBoxes(IMessageBoxes* boxes) { g_installed = boxes; }
+void SetMessageBoxes(IMessageBoxes* boxes) {
+    g_installed = boxes;
+}
 
 IMessageBoxes& MessageBoxes() {
     static CRealMessageBoxes real;
     return g_installed ? *g_installed : real;
 }
 
-void SetApplicationName(const QString& name) { g_applicationName = name; }
-QString ApplicationName() { return g_applicationName; }
+void SetApplicationName(const QString& name) {
+    g_applicationName = name;
+}
+QString ApplicationName() {
+    return g_applicationName;
+}
 
-void ShowMessage(QWidget* owner, const QString& text) { MessageBoxes().Warning(owner, text); }
+void ShowMessage(QWidget* owner, const QString& text) {
+    MessageBoxes().Warning(owner, text);
+}

@@ -38,8 +38,9 @@ constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Dela
 } // namespace
 
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, QWidget* parent)
-    : QWidget(parent), m_connection(connection), m_platform(platform), m_pStepRecordset(std::make_unique<Recordset>()),
-      m_pConfigRecordset(std::make_unique<Recordset>()), m_hIcon(QStringLiteral(":/icons/pointrel.png")) {
+    : QWidget(parent), m_connection(connection), m_platform(platform),
+      m_pStepRecordset(std::make_unique<Recordset>()), m_pConfigRecordset(std::make_unique<Recordset>()),
+      m_hIcon(QStringLiteral(":/icons/pointrel.png")) {
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -54,11 +55,13 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     WireEvents();
     for (int id = 1; id <= 3; ++id) {
         m_timers[static_cast<std::size_t>(id)].setTimerType(Qt::PreciseTimer);
-        connect(&m_timers[static_cast<std::size_t>(id)], &QTimer::timeout, this, [this, id] { DispatchTick(id); });
+        connect(&m_timers[static_cast<std::size_t>(id)], &QTimer::timeout, this,
+                [this, id] { DispatchTick(id); });
     }
     m_passWait.setSingleShot(true);
     m_passWait.setTimerType(Qt::PreciseTimer);
     connect(&m_passWait, &QTimer::timeout, this, &CPointrelDlg::ContinuePass);
+    m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -117,7 +120,8 @@ void CPointrelDlg::BuildControls() {
             auto* label = new QLabel(caption, this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(spec.styles & Style::Wrap);
-            label->setAlignment(Qt::AlignLeft | ((spec.styles & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop));
+            label->setAlignment(Qt::AlignLeft |
+                                ((spec.styles & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop));
             widget = label;
             break;
         }
@@ -148,9 +152,14 @@ void CPointrelDlg::BuildControls() {
             m_controls[spec.id] = widget;
     }
     // Accessible names where the caption does not say what an edit or combo holds.
-    const std::pair<int, const char*> names[] = {{Idc::Order, "顺序"}, {Idc::Content, "内容"}, {Idc::X, "x轴"},
-                                                 {Idc::Y, "y轴"},      {Idc::Delay, "延时"},   {Idc::Period, "每秒"},
-                                                 {Idc::ClickKind, "执行状态"}, {Idc::Button, "执行方式"}};
+    const std::pair<int, const char*> names[] = {{Idc::Order, "顺序"},
+                                                 {Idc::Content, "内容"},
+                                                 {Idc::X, "x轴"},
+                                                 {Idc::Y, "y轴"},
+                                                 {Idc::Delay, "延时"},
+                                                 {Idc::Period, "每秒"},
+                                                 {Idc::ClickKind, "执行状态"},
+                                                 {Idc::Button, "执行方式"}};
     for (const auto& [id, name] : names)
         Control(id)->setAccessibleName(QString::fromUtf8(name));
 
@@ -163,7 +172,8 @@ void CPointrelDlg::BuildControls() {
 void CPointrelDlg::WireEvents() {
     const auto onClick = [this](int id, void (CPointrelDlg::*handler)()) {
         if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
-            connect(button, &QAbstractButton::clicked, this, [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
     };
     onClick(Idc::Load, &CPointrelDlg::LoadSteps);
     onClick(Idc::Initialize, &CPointrelDlg::InitializeEditor);
@@ -244,11 +254,17 @@ void CPointrelDlg::SetTimer(int timerId, std::int32_t milliseconds) {
     m_timers[static_cast<std::size_t>(timerId)].start(milliseconds);
 }
 
-void CPointrelDlg::KillTimer(int timerId) { m_timers[static_cast<std::size_t>(timerId)].stop(); }
+void CPointrelDlg::KillTimer(int timerId) {
+    m_timers[static_cast<std::size_t>(timerId)].stop();
+}
 
-bool CPointrelDlg::TimerRunning(int timerId) const { return m_timers[static_cast<std::size_t>(timerId)].isActive(); }
+bool CPointrelDlg::TimerRunning(int timerId) const {
+    return m_timers[static_cast<std::size_t>(timerId)].isActive();
+}
 
-int CPointrelDlg::TimerInterval(int timerId) const { return m_timers[static_cast<std::size_t>(timerId)].interval(); }
+int CPointrelDlg::TimerInterval(int timerId) const {
+    return m_timers[static_cast<std::size_t>(timerId)].interval();
+}
 
 void CPointrelDlg::Dispatch(std::function<void()> handler) {
     // While a pass runs (or its backlog is replayed) everything waits its turn, as it would behind a

@@ -30,7 +30,9 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-void StepListModel::Clear() { SetRows({}); }
+void StepListModel::Clear() {
+    SetRows({});
+}
 
 void StepListModel::SetRows(std::vector<StepRow> rows) {
     beginResetModel();

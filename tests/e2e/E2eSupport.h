@@ -55,14 +55,15 @@ public:
             return out;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
                 continue;
             Atom type = 0;
             int format = 0;
             unsigned long items = 0, after = 0;
             unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) == Success &&
+            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &items, &after, &data) == Success &&
                 data) {
                 if (items == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
                     out.push_back(children[i]);
@@ -83,8 +84,8 @@ public:
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(m_display, window, netName, 0, 1024, False, utf8, &type, &format, &items,
+                               &after, &data) == Success &&
             data) {
             title.assign(reinterpret_cast<char*>(data), items);
             XFree(data);
@@ -209,7 +210,8 @@ struct MainWindow {
     QRect geometry;
     QPoint Center(int controlId) const {
         // The base units follow from the client size the template gives in dialog units.
-        const DialogUnits units{geometry.width() * 4 / kMainWindowWidthDu, geometry.height() * 8 / kMainWindowHeightDu};
+        const DialogUnits units{geometry.width() * 4 / kMainWindowWidthDu,
+                                geometry.height() * 8 / kMainWindowHeightDu};
         for (const ControlSpec& spec : MainWindowControls())
             if (spec.id == controlId)
                 return geometry.topLeft() + units.Rect(spec).center();
@@ -247,8 +249,8 @@ public:
     explicit ClickTarget(QRect where) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(CLICK_TARGET_EXE),
-                        {QString::number(where.x()), QString::number(where.y()), QString::number(where.width()),
-                         QString::number(where.height())});
+                        {QString::number(where.x()), QString::number(where.y()),
+                         QString::number(where.width()), QString::number(where.height())});
         m_process.waitForStarted();
         WaitFor(
             [&] {
@@ -286,8 +288,8 @@ private:
             const QStringList parts = line.split(' ');
             if (parts.size() != 5)
                 continue;
-            m_events.push_back({parts[0] == QLatin1String("press"), parts[1].toUInt(), parts[2].toInt(), parts[3].toInt(),
-                                parts[4].toULong()});
+            m_events.push_back({parts[0] == QLatin1String("press"), parts[1].toUInt(), parts[2].toInt(),
+                                parts[3].toInt(), parts[4].toULong()});
         }
     }
     QProcess m_process;

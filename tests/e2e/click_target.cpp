@@ -21,10 +21,11 @@ int main(int argc, char** argv) {
     attributes.override_redirect = True; // placed exactly where asked, whatever window manager runs
     attributes.background_pixel = 0x3366AA;
     attributes.event_mask = ButtonPressMask | ButtonReleaseMask | ExposureMask | StructureNotifyMask;
-    const Window window = XCreateWindow(display, RootWindow(display, screen), std::atoi(argv[1]), std::atoi(argv[2]),
-                                        static_cast<unsigned>(std::atoi(argv[3])),
-                                        static_cast<unsigned>(std::atoi(argv[4])), 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    const Window window =
+        XCreateWindow(display, RootWindow(display, screen), std::atoi(argv[1]), std::atoi(argv[2]),
+                      static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])), 0,
+                      CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "click_target");
     XMapRaised(display, window);
     XFlush(display);
@@ -37,8 +38,9 @@ int main(int argc, char** argv) {
             std::printf("ready\n");
             std::fflush(stdout);
         } else if (event.type == ButtonPress || event.type == ButtonRelease) {
-            std::printf("%s %u %d %d %lu\n", event.type == ButtonPress ? "press" : "release", event.xbutton.button,
-                        event.xbutton.x_root, event.xbutton.y_root, static_cast<unsigned long>(event.xbutton.time));
+            std::printf("%s %u %d %d %lu\n", event.type == ButtonPress ? "press" : "release",
+                        event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root,
+                        static_cast<unsigned long>(event.xbutton.time));
             std::fflush(stdout);
         }
     }

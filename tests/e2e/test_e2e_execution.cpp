@@ -27,7 +27,8 @@ void PrepareSteps(const Sandbox& sandbox, const QString& perform) {
                 perform + "','1','0','0')");
 }
 
-const std::vector<Expected> kOnePass = {{1, 40, 50}, {3, 200, 60}, {3, 200, 60}, {1, 100, 180}, {1, 100, 180}};
+const std::vector<Expected> kOnePass = {
+    {1, 40, 50}, {3, 200, 60}, {3, 200, 60}, {1, 100, 180}, {1, 100, 180}};
 
 void ExpectPasses(const std::vector<ButtonEvent>& presses, int passes) {
     ASSERT_EQ(presses.size(), kOnePass.size() * static_cast<std::size_t>(passes));
@@ -62,7 +63,8 @@ TEST(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
     EXPECT_EQ(sandbox.Value("SELECT perform_parameter FROM configuration_table"), "0");
 
     x.ClickAt(main->Center(Idc::Execute));
-    ASSERT_TRUE(WaitFor([&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "1"; }, 3000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "1"; }, 3000));
     EXPECT_TRUE(target.Presses().empty()) << "the first pass comes one period after the start";
     ASSERT_TRUE(WaitFor([&] { return target.Presses().size() >= 2 * kOnePass.size(); }, 10000));
     ExpectPasses(target.Presses(), 2);
@@ -71,7 +73,8 @@ TEST(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
 
     // Right after the second pass the cycle idles: a click stops it and no click follows.
     x.ClickAt(main->Center(Idc::Execute));
-    ASSERT_TRUE(WaitFor([&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "0"; }, 3000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "0"; }, 3000));
     QThread::msleep(4000);
     EXPECT_EQ(target.Presses().size(), 2 * kOnePass.size());
     program->kill();
@@ -89,8 +92,8 @@ TEST(Execution, AProgramEndedWhileRunningResumesAtTheNextStart) {
         const auto main = WaitForWindow(x, program->processId());
         ASSERT_TRUE(main);
         x.ClickAt(main->Center(Idc::Execute));
-        ASSERT_TRUE(
-            WaitFor([&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "1"; }, 3000));
+        ASSERT_TRUE(WaitFor(
+            [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "1"; }, 3000));
         x.ClickAt(main->Center(Idc::Cancel)); // "退出程序F4" while running
         ASSERT_TRUE(program->waitForFinished(5000));
         EXPECT_EQ(program->exitCode(), 0);

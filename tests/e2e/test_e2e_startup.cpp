@@ -10,7 +10,8 @@
 using namespace e2e;
 
 namespace {
-const char* kSettings = "INSERT INTO configuration_table VALUES ('10','0','0','Pointrel','0','0','1','0','0')";
+const char* kSettings =
+    "INSERT INTO configuration_table VALUES ('10','0','0','Pointrel','0','0','1','0','0')";
 
 int ExitCodeAfterOk(const XConnection& x, QProcess& process, Window box) {
     x.PressKey(XK_Return, box);

@@ -52,7 +52,8 @@ public:
                         q.addBindValue(v);
                 first = false;
                 if (!q.exec())
-                    throw std::runtime_error(("SQL failed: " + sql + ": " + q.lastError().text()).toStdString());
+                    throw std::runtime_error(
+                        ("SQL failed: " + sql + ": " + q.lastError().text()).toStdString());
             }
         });
     }

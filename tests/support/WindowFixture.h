@@ -60,7 +60,8 @@ protected:
     // A settings row, values in the read order of the table's columns.
     void Settings(const QString& period, const QString& perform = "0", const QString& batch = "0",
                   const QString& doubleClick = "0", const QString& right = "0") {
-        db.Exec("INSERT INTO configuration_table (configure_values, select_values, batch_execution, program_name, "
+        db.Exec("INSERT INTO configuration_table (configure_values, select_values, batch_execution, "
+                "program_name, "
                 "show_hidden, perform_parameter, according_to, program_since, Implement_way) "
                 "VALUES (?,?,?,'Pointrel','0',?,'1','0',?)",
                 {period, doubleClick, batch, perform, right});
@@ -111,11 +112,11 @@ protected:
     std::unique_ptr<CPointrelDlg> dlg;
 };
 
-#define POINTREL_UI_TEST_MAIN                                                                                    \
-    int main(int argc, char** argv) {                                                                            \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                      \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                             \
-        QApplication app(argc, argv);                                                                            \
-        ::testing::InitGoogleTest(&argc, argv);                                                                  \
-        return RUN_ALL_TESTS();                                                                                  \
+#define POINTREL_UI_TEST_MAIN                                                                                \
+    int main(int argc, char** argv) {                                                                        \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
+        QApplication app(argc, argv);                                                                        \
+        ::testing::InitGoogleTest(&argc, argv);                                                              \
+        return RUN_ALL_TESTS();                                                                              \
     }

@@ -36,10 +36,10 @@ std::vector<Ev> Join(std::initializer_list<std::vector<Ev>> parts) {
     return out;
 }
 
-const int kCycleControls[] = {Idc::Capture, Idc::Initialize, Idc::Add,       Idc::Order,         Idc::Content,
-                              Idc::X,       Idc::Y,          Idc::Delay,     Idc::Period,        Idc::Update,
-                              Idc::StepList, Idc::ClickKind, Idc::Button,    Idc::BatchMode,     Idc::Autostart,
-                              Idc::CompactSwitch, Idc::BatchClickKind, Idc::BatchButton};
+const int kCycleControls[] = {
+    Idc::Capture, Idc::Initialize, Idc::Add,       Idc::Order,         Idc::Content,        Idc::X,
+    Idc::Y,       Idc::Delay,      Idc::Period,    Idc::Update,        Idc::StepList,       Idc::ClickKind,
+    Idc::Button,  Idc::BatchMode,  Idc::Autostart, Idc::CompactSwitch, Idc::BatchClickKind, Idc::BatchButton};
 } // namespace
 
 class Execution : public WindowFixture {
@@ -150,8 +150,8 @@ TEST_F(Execution, BatchModeDecidesEveryClick) {
         B button;
         bool twice;
     };
-    for (const Case& c : {Case{"1", "1", B::Right, true}, Case{"1", "0", B::Left, true}, Case{"0", "1", B::Right, false},
-                          Case{"0", "0", B::Left, false}}) {
+    for (const Case& c : {Case{"1", "1", B::Right, true}, Case{"1", "0", B::Left, true},
+                          Case{"0", "1", B::Right, false}, Case{"0", "0", B::Left, false}}) {
         TearDown();
         SetUp();
         db.Exec("DELETE FROM record_table; DELETE FROM configuration_table");
@@ -161,8 +161,9 @@ TEST_F(Execution, BatchModeDecidesEveryClick) {
         Pointer().events.clear();
         Start();
         dlg->OnTimer(2);
-        EXPECT_EQ(Events(Pointer()), Join({Expected(10, 20, c.button, c.twice), Expected(0, -7, c.button, c.twice),
-                                           Expected(2, 99999, c.button, c.twice)}))
+        EXPECT_EQ(Events(Pointer()),
+                  Join({Expected(10, 20, c.button, c.twice), Expected(0, -7, c.button, c.twice),
+                        Expected(2, 99999, c.button, c.twice)}))
             << c.doubleClick << c.right;
     }
 }

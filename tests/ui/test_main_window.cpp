@@ -6,7 +6,8 @@
 
 namespace {
 QStringList Step(const QString& order, const QString& title, const QString& x = "10", const QString& y = "20",
-                 const QString& delay = "0", const QString& kind = "单击鼠标\\0", const QString& button = "左键\\1") {
+                 const QString& delay = "0", const QString& kind = "单击鼠标\\0",
+                 const QString& button = "左键\\1") {
     return {order, title, x, y, delay, kind, button};
 }
 } // namespace
@@ -99,7 +100,8 @@ TEST_F(MainWindow, StepListColumnsAndLoadOrder) {
     }
     const QStringList numbers = ColumnTexts(0);
     ASSERT_EQ(numbers.size(), 101);
-    EXPECT_EQ(numbers.mid(0, 12), (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "100", "101"}));
+    EXPECT_EQ(numbers.mid(0, 12),
+              (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "100", "101"}));
     EXPECT_EQ(numbers[12], "11");
     // Each row keeps its record: load number "100" shows the 100th stored step.
     EXPECT_EQ(Cell(10, 2), "t100");
@@ -137,8 +139,9 @@ TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
     EXPECT_EQ(g_selectedRow, 1);
     EXPECT_TRUE(dlg->Control(Idc::Update)->isEnabled());
     EXPECT_FALSE(dlg->Control(Idc::Order)->isEnabled());
-    EXPECT_EQ((QStringList{Text(Idc::Order), Text(Idc::Content), Text(Idc::X), Text(Idc::Y), Text(Idc::Delay)}),
-              (QStringList{"02", "second", "300", "400", "2"}));
+    EXPECT_EQ(
+        (QStringList{Text(Idc::Order), Text(Idc::Content), Text(Idc::X), Text(Idc::Y), Text(Idc::Delay)}),
+        (QStringList{"02", "second", "300", "400", "2"}));
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentText(), "双击鼠标");
     EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentText(), "右键");
 
@@ -158,10 +161,13 @@ TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
     EXPECT_EQ(Text(Idc::Content), "first");
     EXPECT_EQ(g_selectedRow, 0);
 
-    // The editor reset clears everything and reselects the defaults.
+    // The editor reset clears everything and reselects the defaults; the hidden buttons stay hidden.
     Click(Idc::Initialize);
-    EXPECT_EQ((QStringList{Text(Idc::Order), Text(Idc::Content), Text(Idc::X), Text(Idc::Y), Text(Idc::Delay)}),
-              (QStringList{"", "", "", "", ""}));
+    for (const int id : {Idc::Load, Idc::LoadSettings, Idc::ShowIcon, Idc::RemoveIcon, Idc::Sort})
+        EXPECT_FALSE(dlg->Control(id)->isVisible()) << id;
+    EXPECT_EQ(
+        (QStringList{Text(Idc::Order), Text(Idc::Content), Text(Idc::X), Text(Idc::Y), Text(Idc::Delay)}),
+        (QStringList{"", "", "", "", ""}));
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentIndex(), 0);
     EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentIndex(), 1);
     EXPECT_FALSE(dlg->Control(Idc::Update)->isEnabled());
@@ -240,7 +246,7 @@ TEST_F(MainWindow, ExitPathStopsTheTimersAndEndsWithCodeZero) {
     EXPECT_FALSE(dlg->TimerRunning(2));
     EXPECT_FALSE(dlg->TimerRunning(3));
     EXPECT_EQ(Setting("perform_parameter"), "1"); // nothing is written at exit
-    dlg->close(); // the close box takes the same path
+    dlg->close();                                 // the close box takes the same path
     EXPECT_EQ(exitCodes, (std::vector<int>{0, 0}));
     EXPECT_TRUE(dlg->isVisible());
 }

@@ -28,8 +28,8 @@ TEST_F(SettingsRow, OnlyAnExactOneSwitchesAFlagOn) {
         const char* value;
         bool on;
     };
-    for (const Case& c : {Case{"1", true}, Case{" 1", false}, Case{"01", false}, Case{"yes", false}, Case{"", false},
-                          Case{"1 ", false}}) {
+    for (const Case& c : {Case{"1", true}, Case{" 1", false}, Case{"01", false}, Case{"yes", false},
+                          Case{"", false}, Case{"1 ", false}}) {
         TearDown();
         SetUp();
         db.Exec("DELETE FROM configuration_table");
@@ -64,8 +64,9 @@ TEST_F(SettingsRow, NullFieldsAreSkippedNumbersReadAsTextAndASecondRowIsIgnored)
 
 TEST_F(SettingsRow, AMissingColumnEndsTheLoadWithItsErrorAndTheWindowStaysUsable) {
     db.Exec("DROP TABLE configuration_table");
-    db.Exec("CREATE TABLE configuration_table (configure_values TEXT, select_values TEXT, batch_execution TEXT, "
-            "program_name TEXT)");
+    db.Exec(
+        "CREATE TABLE configuration_table (configure_values TEXT, select_values TEXT, batch_execution TEXT, "
+        "program_name TEXT)");
     db.Exec("INSERT INTO configuration_table VALUES ('5', '1', '1', 'named')");
     db.AddStep({"01", "a", "1", "2", "0", "", ""});
     Start();

@@ -5,10 +5,23 @@
 
 TEST(ReadNumber, ReadsAsAtoiWithoutOverflow) {
     const std::pair<const char*, int> cases[] = {
-        {"", 0},         {"abc", 0},      {"12", 12},     {"  12", 12},   {"\t7x", 7},      {"2.5", 2},
-        {"2.9", 2},      {"-5", -5},      {"+7", 7},      {"- 5", 0},     {"12abc3", 12},   {"007", 7},
-        {"2147483647", INT_MAX},          {"2147483648", INT_MAX},        {"-2147483648", INT_MIN},
-        {"123456789012345678901234567890", INT_MAX}, {"-123456789012345678901234567890", INT_MIN},
+        {"", 0},
+        {"abc", 0},
+        {"12", 12},
+        {"  12", 12},
+        {"\t7x", 7},
+        {"2.5", 2},
+        {"2.9", 2},
+        {"-5", -5},
+        {"+7", 7},
+        {"- 5", 0},
+        {"12abc3", 12},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"123456789012345678901234567890", INT_MAX},
+        {"-123456789012345678901234567890", INT_MIN},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ReadNumber(text), value) << '"' << text << '"';
@@ -30,8 +43,15 @@ TEST(Timing, PeriodMustExceedEveryDelay) {
         int refusedRow;
     };
     const Case cases[] = {
-        {10, {3, 9}, 0},  {10, {3, 10}, 2}, {10, {11, 12}, 1}, {0, {0}, 1},   {0, {-5}, 0},
-        {5, {}, 0},       {INT_MAX, {INT_MAX}, 1}, {INT_MAX, {INT_MAX - 1}, 0}, {INT_MIN, {INT_MIN}, 1},
+        {10, {3, 9}, 0},
+        {10, {3, 10}, 2},
+        {10, {11, 12}, 1},
+        {0, {0}, 1},
+        {0, {-5}, 0},
+        {5, {}, 0},
+        {INT_MAX, {INT_MAX}, 1},
+        {INT_MAX, {INT_MAX - 1}, 0},
+        {INT_MIN, {INT_MIN}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FirstRowRefusingPeriod(c.period, c.delays), c.refusedRow) << "period " << c.period;

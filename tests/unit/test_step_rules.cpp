@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 TEST(LoadNumbers, TextAndPositionRoundTrip) {
-    const std::pair<std::size_t, const char*> cases[] = {{0, "01"}, {8, "09"}, {9, "10"}, {98, "99"}, {99, "100"}, {1233, "1234"}};
+    const std::pair<std::size_t, const char*> cases[] = {{0, "01"},  {8, "09"},   {9, "10"},
+                                                         {98, "99"}, {99, "100"}, {1233, "1234"}};
     for (const auto& [position, text] : cases) {
         EXPECT_EQ(LoadNumberText(position), text);
         EXPECT_EQ(LoadPositionOf(text), static_cast<long long>(position));
@@ -40,8 +41,8 @@ TEST(LoadNumbers, HundredStandsBetweenTenAndEleven) {
     const auto ten = std::find(texts.begin(), texts.end(), "10");
     ASSERT_NE(ten, texts.end());
     const std::vector<std::string> after(ten, ten + 14);
-    EXPECT_EQ(after, (std::vector<std::string>{"10", "100", "101", "102", "103", "104", "105", "106", "107", "108",
-                                               "109", "11", "110", "111"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"10", "100", "101", "102", "103", "104", "105", "106", "107",
+                                               "108", "109", "11", "110", "111"}));
 }
 
 TEST(ComboTexts, SuffixAndPosition) {
@@ -51,9 +52,11 @@ TEST(ComboTexts, SuffixAndPosition) {
         int position;
     };
     const Case cases[] = {
-        {"双击鼠标\\1", "1", 1}, {"右键\\0", "0", 0},       {"单击鼠标", "单击鼠标", 0}, {"", "", 0},
-        {"a\\b\\12", "12", 12},  {"左键\\ 1", " 1", 0},     {"左键\\01", "01", 1},        {"x\\7abc", "7abc", 7},
-        {"tail\\", "", 0},       {"n\\99999999999", "99999999999", -1},
+        {"双击鼠标\\1", "1", 1},     {"右键\\0", "0", 0},
+        {"单击鼠标", "单击鼠标", 0}, {"", "", 0},
+        {"a\\b\\12", "12", 12},      {"左键\\ 1", " 1", 0},
+        {"左键\\01", "01", 1},       {"x\\7abc", "7abc", 7},
+        {"tail\\", "", 0},           {"n\\99999999999", "99999999999", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SuffixAfterLastBackslash(c.text), c.suffix) << c.text;
@@ -63,8 +66,8 @@ TEST(ComboTexts, SuffixAndPosition) {
 }
 
 TEST(ComboTexts, PaddedOrder) {
-    const std::pair<const char*, const char*> cases[] = {{"5", "05"}, {"05", "05"}, {"005", "005"}, {"10", "10"},
-                                                         {"1.5", "1.5"}, {"", "0"}};
+    const std::pair<const char*, const char*> cases[] = {{"5", "05"},  {"05", "05"},   {"005", "005"},
+                                                         {"10", "10"}, {"1.5", "1.5"}, {"", "0"}};
     for (const auto& [order, padded] : cases)
         EXPECT_EQ(PaddedOrder(order), padded) << order;
 }

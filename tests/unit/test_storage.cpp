@@ -7,8 +7,8 @@
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <gtest/gtest.h>
 #include <QThread>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace {
@@ -100,7 +100,8 @@ TEST(ConnectionOpen, RefusesAnythingButAReadableDatabaseAndChangesNothing) {
         EXPECT_EQ(connection.State(), 0) << c.name;
         EXPECT_EQ(QFile::exists(db.Path()), c.content.has_value()) << c.name;
         EXPECT_EQ(Digest(db.Path()), before) << c.name;
-        EXPECT_EQ(QDir(db.Folder()).entryList(QDir::Files), c.content ? QStringList{"Empty_data.mdb"} : QStringList{})
+        EXPECT_EQ(QDir(db.Folder()).entryList(QDir::Files),
+                  c.content ? QStringList{"Empty_data.mdb"} : QStringList{})
             << c.name;
     }
 }
@@ -151,7 +152,7 @@ TEST_F(RecordsetTest, NewRecordsComeLastAndMoveReachesLoadPosition) {
     for (const char* order : {"03", "01", "02"})
         Add(rs, order, std::string("t") + order);
     EXPECT_EQ(rs.GetCollect(QStringLiteral("Serialnumber")), "02"); // the new record is current
-    Recordset again = OpenSteps(); // another view sees the same stored order
+    Recordset again = OpenSteps();                                  // another view sees the same stored order
     std::vector<std::string> seen;
     EXPECT_FALSE(again.AtBOF());
     again.MoveFirst();

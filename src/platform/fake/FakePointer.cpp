@@ -5,7 +5,9 @@ bool FakePointer::Position(ScreenPoint& out) {
     return true;
 }
 
-bool FakePointer::WindowAt(ScreenPoint) { return windowUnderPointer; }
+bool FakePointer::WindowAt(ScreenPoint) {
+    return windowUnderPointer;
+}
 
 bool FakePointer::MoveTo(ScreenPoint point) {
     position = point;

@@ -19,14 +19,16 @@ std::unique_ptr<X11Pointer> X11Pointer::Create() {
 
 X11Pointer::X11Pointer(Display* display) : m_display(display) {}
 
-X11Pointer::~X11Pointer() { XCloseDisplay(m_display); }
+X11Pointer::~X11Pointer() {
+    XCloseDisplay(m_display);
+}
 
 bool X11Pointer::Position(ScreenPoint& out) {
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int mask = 0;
-    const bool sameScreen = XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY,
-                                          &winX, &winY, &mask);
+    const bool sameScreen = XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX,
+                                          &rootY, &winX, &winY, &mask);
     out = {rootX, rootY};
     return sameScreen;
 }
@@ -50,4 +52,6 @@ bool X11Pointer::Release(PointerButton button) {
     return XTestFakeButtonEvent(m_display, button == PointerButton::Left ? 1 : 3, False, CurrentTime) != 0;
 }
 
-void X11Pointer::Flush() { XFlush(m_display); }
+void X11Pointer::Flush() {
+    XFlush(m_display);
+}
