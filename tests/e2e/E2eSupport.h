@@ -3,6 +3,7 @@
 // Helpers for driving the built program in a real X server: a sandbox folder with the executable and
 // its database, window lookup by process, real pointer and key events through XTest, and the
 // click-target window that records what arrives.
+#include "support/TestDatabase.h"
 #include "ui/ControlTable.h"
 
 #include <QDir>
@@ -135,7 +136,7 @@ public:
         QFile::copy(QStringLiteral(POINTREL_EXE), Executable());
         QFile::setPermissions(Executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (withDatabase)
-            Sql(Schema());
+            Sql(TestDatabase::Schema());
     }
     QString Folder() const { return m_dir.filePath(QStringLiteral("deep/program")); }
     QString Executable() const { return QDir(MakeFolder()).filePath(QStringLiteral("Pointrel")); }
@@ -191,15 +192,6 @@ private:
     QString MakeFolder() const {
         QDir().mkpath(Folder());
         return Folder();
-    }
-    static QString Schema() {
-        QFile file(QStringLiteral(POINTREL_SCHEMA));
-        file.open(QIODevice::ReadOnly);
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
-            if (!line.trimmed().startsWith(QStringLiteral("--")))
-                lines << line;
-        return lines.join('\n');
     }
     QTemporaryDir m_dir;
 };
@@ -298,3 +290,15 @@ private:
 };
 
 } // namespace e2e
+
+// The tests need an X server; scripts/test.sh starts one.
+#define POINTREL_E2E_TEST_MAIN                                                                               \
+    int main(int argc, char** argv) {                                                                        \
+        QCoreApplication app(argc, argv);                                                                    \
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {                                                        \
+            fprintf(stderr, "the end-to-end tests need an X server: run them through scripts/test.sh\n");    \
+            return 1;                                                                                        \
+        }                                                                                                    \
+        ::testing::InitGoogleTest(&argc, argv);                                                              \
+        return RUN_ALL_TESTS();                                                                              \
+    }

@@ -109,12 +109,4 @@ TEST(Execution, AProgramEndedWhileRunningResumesAtTheNextStart) {
     again->waitForFinished();
 }
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        fprintf(stderr, "the end-to-end tests need an X server: run them through scripts/test.sh\n");
-        return 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+POINTREL_E2E_TEST_MAIN
