@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -180,6 +181,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(workingFolder.isEmpty() ? Folder() : workingFolder);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -195,6 +197,29 @@ private:
     }
     QTemporaryDir m_dir;
 };
+
+// What a screen reader sees of a process's windows: a line "ROLE|NAME|TEXT|STATES" per object.
+inline QStringList AccessibleTree(qint64 pid) {
+    QProcess dump;
+    dump.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(A11Y_DUMP), QString::number(pid)});
+    dump.waitForFinished(20000);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(dump.readAllStandardOutput()).split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
+// Waits until an object with that role and name is there.
+inline bool WaitForAccessible(qint64 pid, const QString& role, const QString& name, int timeoutMs = 10000) {
+    return WaitFor(
+        [&] {
+            return AccessibleTree(pid)
+                       .filter(QRegularExpression("^" + QRegularExpression::escape(role + "|" + name + "|")))
+                       .size() > 0;
+        },
+        timeoutMs);
+}
 
 // The program's main window: found by its process, its controls placed by the window template.
 struct MainWindow {

@@ -34,6 +34,8 @@ TEST(Startup, ASecondCopyIsRefusedWhileTheFirstKeepsRunning) {
     auto second = sandbox.Launch();
     const auto box = WaitForWindow(x, second->processId());
     ASSERT_TRUE(box) << "the second copy shows its message";
+    EXPECT_TRUE(WaitForAccessible(second->processId(), "label", "注意：程序已在运行中,请勿重复打开！"));
+    EXPECT_TRUE(WaitForAccessible(second->processId(), "push button", "OK"));
     EXPECT_EQ(x.Title(box->window), "Pointrel");
     EXPECT_LT(box->geometry.width(), 555);
     EXPECT_EQ(ExitCodeAfterOk(x, *second, box->window), 0);
@@ -64,6 +66,17 @@ TEST(Startup, TheDatabaseIsFoundBesideTheExecutableFromAnyWorkingFolder) {
     ASSERT_TRUE(main);
     EXPECT_EQ(x.Title(main->window), "Pointrel");
     EXPECT_EQ(main->geometry.size(), QSize(555, 270));
+    // The window shows the stored step, and the editor reset's text in the seconds field.
+    ASSERT_TRUE(WaitForAccessible(process->processId(), "table cell", "01"));
+    const QStringList tree = AccessibleTree(process->processId());
+    for (const QString cell : {"a", "1", "2", "单击鼠标\\0", "左键\\1"})
+        EXPECT_FALSE(
+            tree.filter(QRegularExpression("^table cell\\|" + QRegularExpression::escape(cell) + "\\|"))
+                .isEmpty())
+            << qPrintable(cell);
+    EXPECT_FALSE(tree.filter(QRegularExpression("^label\\|线程\\|")).isEmpty());
+    EXPECT_TRUE(
+        tree.filter(QRegularExpression("^push button\\|读取\\|.*showing")).isEmpty()); // hidden button
     process->kill();
     process->waitForFinished();
 }
@@ -76,6 +89,8 @@ TEST(Startup, AMissingDatabaseIsReportedAndNoFileIsCreated) {
     ASSERT_TRUE(box);
     EXPECT_EQ(x.Title(box->window), "Pointrel");
     EXPECT_LT(box->geometry.width(), 555);
+    EXPECT_TRUE(WaitForAccessible(process->processId(), "label",
+                                  "数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!"));
     EXPECT_EQ(ExitCodeAfterOk(x, *process, box->window), 0);
     EXPECT_FALSE(QFile::exists(sandbox.Database()));
     EXPECT_EQ(QDir(sandbox.Folder()).entryList(QDir::Files), QStringList{"Pointrel"});
@@ -91,6 +106,8 @@ TEST(Startup, AnEmptyDatabaseFileIsReportedAndLeftAsItIs) {
     auto process = sandbox.Launch();
     const auto box = WaitForWindow(x, process->processId());
     ASSERT_TRUE(box);
+    EXPECT_TRUE(WaitForAccessible(process->processId(), "label",
+                                  "数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!"));
     EXPECT_EQ(ExitCodeAfterOk(x, *process, box->window), 0);
     EXPECT_EQ(QFileInfo(sandbox.Database()).size(), 0);
 }
