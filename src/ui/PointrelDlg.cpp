@@ -209,10 +209,12 @@ bool CPointrelDlg::OnInitDialog() {
     };
     openRecordset(*m_pStepRecordset, "SELECT * FROM record_table");
     openRecordset(*m_pConfigRecordset, "SELECT * FROM configuration_table");
-    // The about item lives in the window's context menu (built with the controls).
+    // The about item lives in the window's context menu (built with the controls). The global hot
+    // keys are registered here, before the editor reset, once they exist.
     InitializeEditor();
     LoadSettings();
     setWindowTitle(QString::fromStdString(g_programName));
+    // The notification-area icon is added here, with the caption as its tip, once it exists.
     setWindowIcon(m_hIcon);
     return true;
 }
