@@ -23,7 +23,7 @@ constexpr int kCycleControls[] = {
     Idc::Y,       Idc::Delay,      Idc::Period,    Idc::Update,        Idc::StepList,       Idc::ClickKind,
     Idc::Button,  Idc::BatchMode,  Idc::Autostart, Idc::CompactSwitch, Idc::BatchClickKind, Idc::BatchButton};
 
-// A wait that has this little left is not worth a timer of its own.
+// How long a run of steps without delay may hold the thread before the window gets a turn.
 constexpr auto kSliceBudget = std::chrono::milliseconds(20);
 } // namespace
 

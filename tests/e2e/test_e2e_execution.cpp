@@ -49,6 +49,21 @@ void ExpectPasses(const std::vector<ButtonEvent>& presses, int passes) {
         }
     }
 }
+bool PerformParameterBecomes(const Sandbox& sandbox, const char* value) {
+    return WaitFor(
+        [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == value; }, 3000);
+}
+
+// The program with the prepared steps, started and its window found.
+struct Running {
+    std::unique_ptr<QProcess> process;
+    std::optional<MainWindow> window;
+};
+Running Launch(const XConnection& x, const Sandbox& sandbox) {
+    Running running{sandbox.Launch(), std::nullopt};
+    running.window = WaitForWindow(x, running.process->processId());
+    return running;
+}
 } // namespace
 
 TEST(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
@@ -57,14 +72,12 @@ TEST(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
     ASSERT_TRUE(target.Ready());
     Sandbox sandbox;
     PrepareSteps(sandbox, "0");
-    auto program = sandbox.Launch();
-    const auto main = WaitForWindow(x, program->processId());
+    auto [program, main] = Launch(x, sandbox);
     ASSERT_TRUE(main);
     EXPECT_EQ(sandbox.Value("SELECT perform_parameter FROM configuration_table"), "0");
 
     x.ClickAt(main->Center(Idc::Execute));
-    ASSERT_TRUE(WaitFor(
-        [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "1"; }, 3000));
+    ASSERT_TRUE(PerformParameterBecomes(sandbox, "1"));
     EXPECT_TRUE(target.Presses().empty()) << "the first pass comes one period after the start";
     ASSERT_TRUE(WaitFor([&] { return target.Presses().size() >= 2 * kOnePass.size(); }, 10000));
     ExpectPasses(target.Presses(), 2);
@@ -73,8 +86,7 @@ TEST(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
 
     // Right after the second pass the cycle idles: a click stops it and no click follows.
     x.ClickAt(main->Center(Idc::Execute));
-    ASSERT_TRUE(WaitFor(
-        [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "0"; }, 3000));
+    ASSERT_TRUE(PerformParameterBecomes(sandbox, "0"));
     QThread::msleep(4000);
     EXPECT_EQ(target.Presses().size(), 2 * kOnePass.size());
     program->kill();
@@ -88,12 +100,10 @@ TEST(Execution, AProgramEndedWhileRunningResumesAtTheNextStart) {
     Sandbox sandbox;
     PrepareSteps(sandbox, "0");
     {
-        auto program = sandbox.Launch();
-        const auto main = WaitForWindow(x, program->processId());
+        auto [program, main] = Launch(x, sandbox);
         ASSERT_TRUE(main);
         x.ClickAt(main->Center(Idc::Execute));
-        ASSERT_TRUE(WaitFor(
-            [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "1"; }, 3000));
+        ASSERT_TRUE(PerformParameterBecomes(sandbox, "1"));
         x.ClickAt(main->Center(Idc::Cancel)); // "退出程序F4" while running
         ASSERT_TRUE(program->waitForFinished(5000));
         EXPECT_EQ(program->exitCode(), 0);
