@@ -50,7 +50,7 @@ void CPointrelDlg::ToggleExecution() {
         return;
     }
     InitializeEditor();
-    std::string value;
+    const char* value = nullptr;
     if (caption == kIdleCaption) {
         SetTimer(3, 1000);
         SetTimer(2, std::max(kMinimumTimerMilliseconds, SecondsToMilliseconds(period)));
@@ -94,7 +94,10 @@ void CPointrelDlg::OnTimer(int timerId) {
 }
 
 void CPointrelDlg::StartPass() {
-    m_pass = PassState{true, 0, false, std::chrono::steady_clock::now()};
+    m_pass = PassState{true, 0, false, std::chrono::steady_clock::now(),
+                       BatchOptions{ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
+                                    ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),
+                                    ControlAs<QCheckBox>(Idc::BatchButton)->isChecked()}};
     ContinuePass();
 }
 
@@ -119,10 +122,7 @@ void CPointrelDlg::ContinuePass() {
             }
         }
         m_pass.waited = false;
-        const BatchOptions batch{ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
-                                 ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),
-                                 ControlAs<QCheckBox>(Idc::BatchButton)->isChecked()};
-        const ClickPlan plan = ChooseClick(batch, row.Column(6), row.Column(7));
+        const ClickPlan plan = ChooseClick(m_pass.batch, row.Column(6), row.Column(7));
         ClickStep(plan, ReadNumber(row.Column(3)), ReadNumber(row.Column(4)));
         ++m_pass.row;
         // A long run of steps without delay gives the window a moment between slices.

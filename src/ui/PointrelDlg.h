@@ -114,6 +114,7 @@ private:
         int row = 0;
         bool waited = false;
         std::chrono::steady_clock::time_point deadline;
+        BatchOptions batch; // the check boxes cannot change while the cycle runs
     } m_pass;
     QTimer m_passWait;
     struct Deferred {

@@ -64,14 +64,21 @@ Running Launch(const XConnection& x, const Sandbox& sandbox) {
     running.window = WaitForWindow(x, running.process->processId());
     return running;
 }
+
+// The click target on the screen and a sandbox with the prepared steps, idle.
+class Execution : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(target.Ready());
+        PrepareSteps(sandbox, "0");
+    }
+    XConnection x;
+    ClickTarget target{kTarget};
+    Sandbox sandbox;
+};
 } // namespace
 
-TEST(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
-    XConnection x;
-    ClickTarget target(kTarget);
-    ASSERT_TRUE(target.Ready());
-    Sandbox sandbox;
-    PrepareSteps(sandbox, "0");
+TEST_F(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
     auto [program, main] = Launch(x, sandbox);
     ASSERT_TRUE(main);
     EXPECT_EQ(sandbox.Value("SELECT perform_parameter FROM configuration_table"), "0");
@@ -93,12 +100,7 @@ TEST(Execution, ButtonStartsRealClicksOncePerPeriodAndStopsThem) {
     program->waitForFinished();
 }
 
-TEST(Execution, AProgramEndedWhileRunningResumesAtTheNextStart) {
-    XConnection x;
-    ClickTarget target(kTarget);
-    ASSERT_TRUE(target.Ready());
-    Sandbox sandbox;
-    PrepareSteps(sandbox, "0");
+TEST_F(Execution, AProgramEndedWhileRunningResumesAtTheNextStart) {
     {
         auto [program, main] = Launch(x, sandbox);
         ASSERT_TRUE(main);
