@@ -5,6 +5,7 @@
 #include "platform/fake/FakePointer.h"
 #include "platform/posix/FileLockInstanceGuard.h"
 #include "platform/x11/X11DesktopWindow.h"
+#include "platform/x11/X11KeyboardEvents.h"
 #include "platform/x11/X11Pointer.h"
 
 #include <QGuiApplication>
@@ -15,6 +16,8 @@ std::unique_ptr<PlatformServices> CreatePlatformServices() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         services->pointer = X11Pointer::Create();
         services->desktopWindow = std::make_unique<X11DesktopWindow>();
+        // Without it every synthesised click would also wake this program; nothing else depends on it.
+        SelectKeyboardStateWithoutPointerButtons();
     }
     if (!services->pointer)
         services->pointer = std::make_unique<FakePointer>();
