@@ -56,6 +56,31 @@ TEST(Startup, ASecondCopyIsRefusedWhileTheFirstKeepsRunning) {
     EXPECT_EQ(third->exitCode(), 0);
 }
 
+TEST(Startup, OfSeveralCopiesStartedAtOnceExactlyOneKeepsRunning) {
+    XConnection x;
+    Sandbox sandbox;
+    sandbox.Sql(kSettings);
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < 4; ++i)
+        copies.push_back(sandbox.Launch());
+    int mainWindows = 0;
+    for (auto& copy : copies) {
+        const auto window = WaitForWindow(x, copy->processId());
+        ASSERT_TRUE(window);
+        if (window->geometry.size() == QSize(555, 270)) {
+            ++mainWindows;
+            continue;
+        }
+        EXPECT_TRUE(WaitForAccessible(copy->processId(), "label", "注意：程序已在运行中,请勿重复打开！"));
+        EXPECT_EQ(ExitCodeAfterOk(x, *copy, window->window), 0);
+    }
+    EXPECT_EQ(mainWindows, 1);
+    for (auto& copy : copies) {
+        copy->kill();
+        copy->waitForFinished();
+    }
+}
+
 TEST(Startup, TheDatabaseIsFoundBesideTheExecutableFromAnyWorkingFolder) {
     XConnection x;
     Sandbox sandbox;
