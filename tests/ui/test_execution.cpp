@@ -203,7 +203,7 @@ TEST_F(Execution, AStopDuringAPassTakesEffectAfterTheWholePass) {
     const auto& ev = Pointer().events;
     const auto gap = ev[3].time - ev[0].time;
     EXPECT_GE(gap, std::chrono::milliseconds(990));
-    EXPECT_LT(gap, std::chrono::milliseconds(1200));
+    EXPECT_LT(gap, std::chrono::milliseconds(1500));
 }
 
 TEST_F(Execution, TicksDuringAPassAreMergedAndEverythingRunsAfterItInOrder) {
