@@ -23,6 +23,13 @@
 #include <QTreeView>
 #include <limits>
 
+// Icon resource 132. It lives in the resources of this static library, which must be registered
+// by hand (at global scope, as the macro declares a function).
+static QIcon ProgramIcon() {
+    Q_INIT_RESOURCE(resources);
+    return QIcon(QStringLiteral(":/icons/pointrel.png"));
+}
+
 namespace {
 // The window font: 9 points of a CJK font. Its base units are those of a 9-point Song face, whose
 // Latin glyphs are half its em and whose character cell is one em high.
@@ -40,7 +47,7 @@ constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Dela
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, QWidget* parent)
     : QWidget(parent), m_connection(connection), m_platform(platform),
       m_pStepRecordset(std::make_unique<Recordset>()), m_pConfigRecordset(std::make_unique<Recordset>()),
-      m_hIcon(QStringLiteral(":/icons/pointrel.png")) {
+      m_hIcon(ProgramIcon()) {
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.

@@ -213,12 +213,16 @@ TEST_F(MainWindow, AboutBoxShowsTheDisplayNameLiterally) {
     Start();
     EXPECT_EQ(dlg->windowTitle(), "A&B 工具");
     EXPECT_EQ(dlg->AboutAction()->text(), "关于 软件(&A)...");
-    CAboutDlg about(QIcon(), dlg.get());
+    EXPECT_FALSE(dlg->windowIcon().isNull()); // icon resource 132
+    CAboutDlg about(dlg->windowIcon(), dlg.get());
     EXPECT_EQ(about.windowTitle(), "关于 A&B 工具");
     auto* name = about.findChild<QLabel*>("ctl_1036");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "A&B 工具");
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    auto* icon = about.findChild<QLabel*>("about_icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
     auto* ok = about.findChild<QPushButton*>("ctl_1");
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), "确定");
