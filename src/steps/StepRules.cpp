@@ -88,19 +88,6 @@ int ComboPositionOf(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::string ComboValueText(std::string_view itemText, int position) {
-    return std::string(itemText) + '\\' + std::to_string(position);
-}
-
-std::string PaddedOrder(std::string_view order) {
-    // One character, counted as the user sees it: a lone multi-byte character is one too.
-    std::size_t characters = 0;
-    for (const char c : order)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++characters;
-    return characters < 2 ? "0" + std::string(order) : std::string(order);
-}
-
 std::string CodePageSortKey(std::string_view utf8) {
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string(utf8);

@@ -23,12 +23,6 @@ std::string_view SuffixAfterLastBackslash(std::string_view text);
 // The combo position a stored combo text names: the leading number of its suffix.
 int ComboPositionOf(std::string_view text);
 
-// A combo value as stored: item text, backslash, position.
-std::string ComboValueText(std::string_view itemText, int position);
-
-// The order number as stored: one character gets a "0" in front.
-std::string PaddedOrder(std::string_view order);
-
 // Sort keys: the texts in the code page of simplified Chinese (GB18030, which agrees with code page
 // 936 on every character that code page has), compared byte by byte as unsigned values.
 std::string CodePageSortKey(std::string_view utf8);

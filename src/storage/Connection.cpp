@@ -10,13 +10,6 @@
 
 namespace {
 std::atomic<int> g_connectionCounter{0};
-
-// SQLite's result codes are kept in the low bits of the raised code.
-std::uint32_t CodeOf(const QSqlError& error) {
-    bool ok = false;
-    const int native = error.nativeErrorCode().toInt(&ok);
-    return ok ? DbCode::EngineBase + static_cast<std::uint32_t>(native & 0xFF) : DbCode::Fail;
-}
 } // namespace
 
 Connection::Connection() : m_name(QStringLiteral("pointrel-%1").arg(++g_connectionCounter)) {}
@@ -45,18 +38,15 @@ void Connection::Open(const QString& path, Access access) {
     uri += access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
     db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
-        throw DatabaseError(CodeOf(error),
-                            error.driverText().toStdString() + ": " + error.databaseText().toStdString());
-    }
+    if (!db.open())
+        throw DatabaseErrorFrom(db.lastError());
     // Reading the schema makes SQLite check the header and take a shared lock.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next()) {
         const QSqlError error = probe.lastError();
         probe.finish();
         db.close();
-        throw DatabaseError(CodeOf(error), error.databaseText().toStdString());
+        throw DatabaseErrorFrom(error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "storage/DatabaseError.h"
 
+#include <QSqlError>
 #include <cstdio>
 
 std::string DatabaseErrorText(std::uint32_t code, const std::string& engineMessage) {
@@ -17,6 +18,17 @@ std::string DatabaseErrorText(std::uint32_t code, const std::string& engineMessa
     else
         std::snprintf(buffer, sizeof buffer, "Unknown error 0x%0lX", static_cast<unsigned long>(code));
     return buffer;
+}
+
+DatabaseError DatabaseErrorFrom(const QSqlError& error) {
+    bool ok = false;
+    const int native = error.nativeErrorCode().toInt(&ok);
+    const std::uint32_t code =
+        ok ? DbCode::EngineBase + static_cast<std::uint32_t>(native & 0xFF) : DbCode::Fail;
+    std::string text = error.databaseText().toStdString();
+    if (text.empty())
+        text = error.driverText().toStdString();
+    return DatabaseError(code, text);
 }
 
 DatabaseError::DatabaseError(std::uint32_t code, std::string engineMessage)

@@ -29,6 +29,10 @@ inline constexpr std::uint32_t NoCurrentRow = 0x800A0BCD; // BOF or EOF, no curr
 inline constexpr std::uint32_t NoSuchField = 0x800A0CC1;  // field name not in the record set
 } // namespace DbCode
 
+class QSqlError;
+// The error a failed Qt SQL call raises: SQLite's result code in the low bits, its message as text.
+DatabaseError DatabaseErrorFrom(const QSqlError& error);
+
 // The error text for a code and an optional engine message: the message without its trailing
 // line break; without one, the generic texts for the code.
 std::string DatabaseErrorText(std::uint32_t code, const std::string& engineMessage);

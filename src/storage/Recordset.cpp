@@ -24,18 +24,6 @@ std::optional<std::string> TextOf(const QVariant& value) {
 }
 } // namespace
 
-void Recordset::ThrowEngineError(const QSqlQuery& query) const {
-    const QSqlError error = query.lastError();
-    bool ok = false;
-    const int native = error.nativeErrorCode().toInt(&ok);
-    const std::uint32_t code =
-        ok ? DbCode::EngineBase + static_cast<std::uint32_t>(native & 0xFF) : DbCode::Fail;
-    std::string text = error.databaseText().toStdString();
-    if (text.empty())
-        text = error.driverText().toStdString();
-    throw DatabaseError(code, text);
-}
-
 void Recordset::Open(const QString& query, const Connection& connection) {
     Close();
     static const QRegularExpression form(
@@ -70,7 +58,7 @@ void Recordset::Reload() {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(Quoted(m_table))))
-        ThrowEngineError(q);
+        throw DatabaseErrorFrom(q.lastError());
     const QSqlRecord record = q.record();
     QStringList fields;
     for (int i = 1; i < record.count(); ++i)
@@ -86,7 +74,7 @@ void Recordset::Reload() {
         rows.push_back(std::move(row));
     }
     if (q.lastError().isValid())
-        ThrowEngineError(q);
+        throw DatabaseErrorFrom(q.lastError());
     m_fields = fields;
     m_rows = std::move(rows);
     m_pos = m_rows.empty() ? -1 : 0;
@@ -219,7 +207,7 @@ void Recordset::Update() {
     if (!adding)
         q.addBindValue(static_cast<qlonglong>(m_rows[static_cast<std::size_t>(m_pos)].rowid));
     if (!q.exec())
-        ThrowEngineError(q);
+        throw DatabaseErrorFrom(q.lastError());
 
     if (adding) {
         Row row;
@@ -247,7 +235,7 @@ void Recordset::Delete() {
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Quoted(m_table)));
     q.addBindValue(static_cast<qlonglong>(m_rows[static_cast<std::size_t>(m_pos)].rowid));
     if (!q.exec())
-        ThrowEngineError(q);
+        throw DatabaseErrorFrom(q.lastError());
     m_rows.erase(m_rows.begin() + m_pos);
     // The deleted record stays current until the next move.
     m_currentDeleted = true;

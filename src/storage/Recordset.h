@@ -49,7 +49,6 @@ private:
     void Reload();
     int FieldIndex(const QString& field) const;
     bool HasCurrentRow() const;
-    [[noreturn]] void ThrowEngineError(const class QSqlQuery& query) const;
 
     QSqlDatabase m_db;
     QString m_table;

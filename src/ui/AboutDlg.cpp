@@ -3,7 +3,6 @@
 #include "ui/ControlTable.h"
 #include "ui/Globals.h"
 
-#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,8 +12,7 @@ CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     if (parent)
         setFont(parent->font());
-    const int em = QFontInfo(font()).pixelSize();
-    const DialogUnits units{std::max(1, em / 2), std::max(1, em)};
+    const DialogUnits units = DialogUnits::ForFont(font());
     setFixedSize(units.X(kAboutWidthDu), units.Y(kAboutHeightDu));
     for (const ControlSpec& spec : AboutBoxControls()) {
         QWidget* widget = nullptr;

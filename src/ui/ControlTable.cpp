@@ -1,5 +1,7 @@
 #include "ui/ControlTable.h"
 
+#include <QFontInfo>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -78,6 +80,11 @@ std::span<const ControlSpec> AboutBoxControls() {
 }
 std::span<const ColumnSpec> StepListColumns() {
     return kColumns;
+}
+
+DialogUnits DialogUnits::ForFont(const QFont& font) {
+    const int em = QFontInfo(font).pixelSize();
+    return DialogUnits{std::max(1, em / 2), std::max(1, em)};
 }
 
 int DialogUnits::X(int du) const {

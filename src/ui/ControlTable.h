@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <span>
 
@@ -87,6 +88,8 @@ std::span<const ColumnSpec> StepListColumns();
 // Dialog units to pixels through the base units of the window font: a horizontal unit is a quarter
 // of the base width, a vertical unit an eighth of the base height.
 struct DialogUnits {
+    // The base units of a 9-point Song face: its Latin glyphs are half its em, its cell one em high.
+    static DialogUnits ForFont(const QFont& font);
     int baseX = 6;
     int baseY = 12;
     int X(int du) const;

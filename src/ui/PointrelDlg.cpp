@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,8 +30,7 @@ static QIcon ProgramIcon() {
 }
 
 namespace {
-// The window font: 9 points of a CJK font. Its base units are those of a 9-point Song face, whose
-// Latin glyphs are half its em and whose character cell is one em high.
+// The window font: 9 points of a CJK font.
 QFont WindowFont() {
     QFont font;
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
@@ -55,8 +53,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     const QFont font = WindowFont();
     setFont(font);
-    const int em = QFontInfo(font).pixelSize();
-    m_units = DialogUnits{std::max(1, em / 2), std::max(1, em)};
+    m_units = DialogUnits::ForFont(font);
     setFixedSize(m_units.X(kMainWindowWidthDu), m_units.Y(kMainWindowHeightDu));
     BuildControls();
     WireEvents();
@@ -254,9 +251,8 @@ void CPointrelDlg::ShowAbout() {
     about.exec();
 }
 
-void CPointrelDlg::ShowDatabaseError(const std::exception& error) {
-    const auto* dbError = dynamic_cast<const DatabaseError*>(&error);
-    ShowMessage(this, QString::fromStdString(dbError ? dbError->ErrorText() : std::string(error.what())));
+void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
+    ShowMessage(this, QString::fromStdString(error.ErrorText()));
 }
 
 void CPointrelDlg::SetTimer(int timerId, std::int32_t milliseconds) {

@@ -95,7 +95,7 @@ private:
     void ContinuePass();
     void ClickStep(const ClickPlan& plan, int x, int y);
     void OnBatchCheckBoxClicked(int checkBoxId, const char* field);
-    void ShowDatabaseError(const std::exception& error);
+    void ShowDatabaseError(const class DatabaseError& error);
 
     const Connection& m_connection;
     PlatformServices& m_platform;

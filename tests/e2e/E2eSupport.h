@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <X11/Xatom.h>
@@ -145,34 +143,15 @@ public:
     QString Runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
 
     // Runs statements separated by ";" on the database (created if absent).
-    void Sql(const QString& statements) const {
-        const QString name = QStringLiteral("e2e-sandbox");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(Database());
-            db.open();
-            QSqlQuery q(db);
-            for (const QString& sql : statements.split(';'))
-                if (!sql.trimmed().isEmpty())
-                    q.exec(sql);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    void Sql(const QString& statements) const { TestDatabase::ExecOn(Database(), statements); }
+    // The first value of a query; empty when there is none or the database cannot be read now.
     QString Value(const QString& sql) const {
-        const QString name = QStringLiteral("e2e-sandbox");
-        QString value;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(Database());
-            db.open();
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0).toString();
-            db.close();
+        try {
+            const QStringList values = TestDatabase::ColumnOn(Database(), sql);
+            return values.isEmpty() ? QString() : values.front();
+        } catch (const std::runtime_error&) {
+            return {};
         }
-        QSqlDatabase::removeDatabase(name);
-        return value;
     }
 
     // Starts the program with this sandbox's runtime folder, from the given working folder.

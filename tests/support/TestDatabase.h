@@ -39,7 +39,14 @@ public:
 
     // Runs one or more statements separated by ";" (values given as bound parameters to the first).
     void Exec(const QString& statements, const QVariantList& values = {}) const {
-        WithDb([&](QSqlDatabase& db) {
+        ExecOn(Path(), statements, values);
+    }
+    // The first column of every row of a query, as text ("<NULL>" for NULL).
+    QStringList Column(const QString& sql) const { return ColumnOn(Path(), sql); }
+
+    // The same on the database file at a path (created if absent).
+    static void ExecOn(const QString& path, const QString& statements, const QVariantList& values = {}) {
+        WithDb(path, [&](QSqlDatabase& db) {
             bool first = true;
             for (const QString& raw : statements.split(';')) {
                 const QString sql = raw.trimmed();
@@ -58,10 +65,9 @@ public:
         });
     }
 
-    // The first column of every row of a query, as text ("<NULL>" for NULL).
-    QStringList Column(const QString& sql) const {
+    static QStringList ColumnOn(const QString& path, const QString& sql) {
         QStringList out;
-        WithDb([&](QSqlDatabase& db) {
+        WithDb(path, [&](QSqlDatabase& db) {
             QSqlQuery q(db);
             if (!q.exec(sql))
                 throw std::runtime_error(("SQL failed: " + sql + ": " + q.lastError().text()).toStdString());
@@ -79,11 +85,11 @@ public:
     }
 
 private:
-    template <class F> void WithDb(F&& f) const {
+    template <class F> static void WithDb(const QString& path, F&& f) {
         const QString name = QStringLiteral("test-helper");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(Path());
+            db.setDatabaseName(path);
             if (!db.open())
                 throw std::runtime_error("cannot open test database");
             f(db);

@@ -84,8 +84,3 @@ TEST(Clicks, EveryModeAndSuffix) {
     for (const Case& c : cases)
         EXPECT_EQ(ChooseClick(c.batch, c.kind, c.button), c.plan) << c.kind << " / " << c.button;
 }
-
-TEST(Clicks, PeriodMessageNamesTheRowWithoutBlanks) {
-    EXPECT_EQ(std::string(PeriodMessageHead()) + "2" + std::string(PeriodMessageTail()),
-              "注意:执行秒数应大于第2行延时秒数,否则程序无法执行！");
-}

@@ -62,14 +62,6 @@ TEST(ComboTexts, SuffixAndPosition) {
         EXPECT_EQ(SuffixAfterLastBackslash(c.text), c.suffix) << c.text;
         EXPECT_EQ(ComboPositionOf(c.text), c.position) << c.text;
     }
-    EXPECT_EQ(ComboValueText("双击鼠标", 1), "双击鼠标\\1");
-}
-
-TEST(ComboTexts, PaddedOrder) {
-    const std::pair<const char*, const char*> cases[] = {{"5", "05"},  {"05", "05"},   {"005", "005"},
-                                                         {"10", "10"}, {"1.5", "1.5"}, {"", "0"}};
-    for (const auto& [order, padded] : cases)
-        EXPECT_EQ(PaddedOrder(order), padded) << order;
 }
 
 TEST(SortKeys, ChineseTextsOrderByTheirCodePageBytes) {
