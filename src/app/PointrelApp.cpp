@@ -13,7 +13,9 @@
 
 CPointrelApp::CPointrelApp() = default;
 
-CPointrelApp::~CPointrelApp() = default;
+CPointrelApp::~CPointrelApp() {
+    SetProcessEndHook(nullptr);
+}
 
 QString CPointrelApp::ApplicationName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -40,16 +42,24 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
         ShowMessage(nullptr, QStringLiteral("数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!"));
         return nullptr;
     }
+    // The exit path ends the process at once; the database is closed first, so that nothing stays
+    // behind in a journal or write-ahead log.
+    SetProcessEndHook([this] { CloseConnection(); });
     m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform);
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();
     return m_mainWindow.get();
 }
 
-int CPointrelApp::ExitInstance() {
-    m_mainWindow.reset();
+void CPointrelApp::CloseConnection() {
     if (m_pConnection && m_pConnection->State() != 0)
         m_pConnection->Close();
+}
+
+int CPointrelApp::ExitInstance() {
+    SetProcessEndHook(nullptr);
+    m_mainWindow.reset();
+    CloseConnection();
     m_pConnection.reset();
     return 0;
 }

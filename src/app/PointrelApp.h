@@ -28,6 +28,8 @@ public:
     static QString DatabasePath();
 
 private:
+    void CloseConnection();
+
     std::unique_ptr<PlatformServices> m_platform;
     std::unique_ptr<Connection> m_pConnection;
     std::unique_ptr<CPointrelDlg> m_mainWindow;

@@ -49,6 +49,10 @@ void CPointrelDlg::ToggleExecution() {
         Control(Idc::Period)->setFocus();
         return;
     }
+    // A stop takes effect at once: the pass in progress ends here, between two clicks, before
+    // anything below could open a box and let it go on.
+    if (caption != kIdleCaption)
+        CutPass();
     InitializeEditor();
     const char* value = nullptr;
     if (caption == kIdleCaption) {
@@ -82,7 +86,11 @@ void CPointrelDlg::OnTimer(int timerId) {
         // The capture tick is added with pointer capture.
         break;
     case 2:
-        StartPass();
+        // A tick that falls due during a pass waits for its end; further ones merge into it.
+        if (m_pass.active)
+            m_passTickPending = true;
+        else
+            StartPass();
         break;
     case 3:
         ++g_secondsCounter;
@@ -94,6 +102,7 @@ void CPointrelDlg::OnTimer(int timerId) {
 }
 
 void CPointrelDlg::StartPass() {
+    m_passTickPending = false;
     m_pass = PassState{true, 0, false, std::chrono::steady_clock::now(),
                        BatchOptions{ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
                                     ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),
@@ -102,12 +111,12 @@ void CPointrelDlg::StartPass() {
 }
 
 // One pass over the rows in list order. A row's wait is timed from the start of the pass (the pass
-// start plus the delays before it), so waits never add up rounding or handling time. While a wait
-// runs the window goes on painting; every other event waits for the end of the pass.
+// start plus the delays before it), so waits never add up rounding or handling time. Between two
+// clicks the window handles whatever arrived: a stop or an exit cuts the pass there.
 void CPointrelDlg::ContinuePass() {
     using Clock = std::chrono::steady_clock;
     const auto sliceStart = Clock::now();
-    while (m_pass.row < m_stepModel->rowCount()) {
+    while (m_pass.active && m_pass.row < m_stepModel->rowCount()) {
         const StepRow& row = m_stepModel->Row(m_pass.row);
         if (!m_pass.waited) {
             const int delay = ReadNumber(row.Column(5));
@@ -131,10 +140,23 @@ void CPointrelDlg::ContinuePass() {
             return;
         }
     }
+    if (!m_pass.active)
+        return;
     m_pass.active = false;
     g_secondsCounter = 0;
     emit PassFinished();
-    DrainDeferred();
+    if (m_passTickPending && TimerRunning(2))
+        StartPass();
+}
+
+void CPointrelDlg::CutPass() {
+    m_passWait.stop();
+    m_passTickPending = false;
+    if (!m_pass.active)
+        return;
+    m_pass.active = false;
+    g_secondsCounter = 0;
+    emit PassFinished();
 }
 
 void CPointrelDlg::ClickStep(const ClickPlan& plan, int x, int y) {
@@ -146,7 +168,8 @@ void CPointrelDlg::ClickStep(const ClickPlan& plan, int x, int y) {
         pointer.Press(button);
         pointer.Release(button);
     }
-    pointer.Flush();
+    // The two clicks of a double click go together; the next move waits until they have landed.
+    pointer.WaitUntilDelivered(button);
 }
 
 void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, const char* field) {

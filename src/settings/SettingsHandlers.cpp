@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 void CPointrelDlg::LoadSettings() {
     auto* clickKind = ControlAs<QComboBox>(Idc::ClickKind);
@@ -51,19 +52,19 @@ void CPointrelDlg::LoadSettings() {
     ControlAs<QLineEdit>(Idc::Period)->setText(QString::fromStdString(working.configure_values.value_or("")));
 
     const bool batchMode = IsFlagOn(working.batch_execution);
-    ControlAs<QCheckBox>(Idc::BatchMode)->setChecked(batchMode);
+    SetCheckSilently(Idc::BatchMode, batchMode);
     Control(Idc::BatchClickKind)->setEnabled(batchMode);
     Control(Idc::BatchButton)->setEnabled(batchMode);
 
     const bool doubleClick = IsFlagOn(working.select_values);
     auto* batchClickKind = ControlAs<QCheckBox>(Idc::BatchClickKind);
-    batchClickKind->setChecked(doubleClick);
+    SetCheckSilently(Idc::BatchClickKind, doubleClick);
     batchClickKind->setText(doubleClick ? QStringLiteral("双击鼠标[批量]")
                                         : QStringLiteral("单击鼠标[批量]"));
 
     const bool rightButton = IsFlagOn(working.Implement_way);
     auto* batchButton = ControlAs<QCheckBox>(Idc::BatchButton);
-    batchButton->setChecked(rightButton);
+    SetCheckSilently(Idc::BatchButton, rightButton);
     batchButton->setText(rightButton ? QStringLiteral("右键[批量]") : QStringLiteral("左键[批量]"));
 
     // The compact view is restored here once it exists.
@@ -73,7 +74,13 @@ void CPointrelDlg::LoadSettings() {
         ->setText(IsFlagOn(working.perform_parameter) ? QStringLiteral("执行F2") : QStringLiteral("停止F2"));
     ToggleExecution();
 
-    ControlAs<QCheckBox>(Idc::Autostart)->setChecked(IsFlagOn(working.program_since));
+    SetCheckSilently(Idc::Autostart, IsFlagOn(working.program_since));
+}
+
+void CPointrelDlg::SetCheckSilently(int checkBoxId, bool checked) {
+    auto* box = ControlAs<QCheckBox>(checkBoxId);
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
 }
 
 void CPointrelDlg::SaveSetting(const char* field, const std::string& value) {

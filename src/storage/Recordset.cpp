@@ -184,15 +184,17 @@ void Recordset::Update() {
     m_adding = false;
 
     QSqlQuery q(m_db);
+    bool prepared = false;
     if (adding) {
         QStringList names, marks;
         for (const auto& [index, value] : pending) {
             names << Quoted(m_fields[index]);
             marks << QStringLiteral("?");
         }
-        q.prepare(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(m_table))
-                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(Quoted(m_table), names.join(','), marks.join(',')));
+        prepared =
+            q.prepare(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(m_table))
+                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                            .arg(Quoted(m_table), names.join(','), marks.join(',')));
     } else {
         if (!HasCurrentRow())
             throw DatabaseError(DbCode::NoCurrentRow,
@@ -200,8 +202,12 @@ void Recordset::Update() {
         QStringList sets;
         for (const auto& [index, value] : pending)
             sets << Quoted(m_fields[index]) + QStringLiteral("=?");
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(Quoted(m_table), sets.join(',')));
+        prepared =
+            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(Quoted(m_table), sets.join(',')));
     }
+    // A statement that does not prepare (a table or trigger changed under us) reports SQLite's text.
+    if (!prepared)
+        throw DatabaseErrorFrom(q.lastError());
     for (const auto& [index, value] : pending)
         q.addBindValue(QString::fromStdString(value));
     if (!adding)
@@ -232,7 +238,8 @@ void Recordset::Delete() {
         throw DatabaseError(DbCode::NoCurrentRow,
                             "either BOF or EOF is true, or the current record was deleted");
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Quoted(m_table)));
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Quoted(m_table))))
+        throw DatabaseErrorFrom(q.lastError());
     q.addBindValue(static_cast<qlonglong>(m_rows[static_cast<std::size_t>(m_pos)].rowid));
     if (!q.exec())
         throw DatabaseErrorFrom(q.lastError());

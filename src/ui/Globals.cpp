@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 std::string g_programName;
 std::string g_accordingTo;
@@ -14,6 +15,10 @@ namespace {
 ProcessTerminator& Terminator() {
     static ProcessTerminator terminator;
     return terminator;
+}
+std::function<void()>& EndHook() {
+    static std::function<void()> hook;
+    return hook;
 }
 } // namespace
 
@@ -30,7 +35,13 @@ void SetProcessTerminator(ProcessTerminator terminator) {
     Terminator() = std::move(terminator);
 }
 
+void SetProcessEndHook(std::function<void()> hook) {
+    EndHook() = std::move(hook);
+}
+
 void TerminateProcess(int exitCode) {
+    if (auto hook = std::exchange(EndHook(), nullptr))
+        hook();
     if (Terminator()) {
         Terminator()(exitCode);
         return;

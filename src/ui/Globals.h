@@ -14,6 +14,10 @@ extern int g_hotKeyHidden;        // the next F3 shows (1) or hides (0) the wind
 // Puts every value back to its state at process start (tests build several windows in one process).
 void ResetProcessState();
 
+// What must happen on every way out, however sudden (the database closed cleanly); run once, by
+// TerminateProcess before the process ends. Empty to remove.
+void SetProcessEndHook(std::function<void()> hook);
+
 // Ends the process at once with the exit code. Tests replace it to see the call.
 using ProcessTerminator = std::function<void(int exitCode)>;
 void SetProcessTerminator(ProcessTerminator terminator);

@@ -1,16 +1,22 @@
 #include "ui/MessageBox.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 class CRealMessageBoxes final : public IMessageBoxes {
 public:
     void Warning(QWidget* owner, const QString& text) override {
         QMessageBox box(QMessageBox::Warning, ApplicationName(), text, QMessageBox::Ok, owner);
+        // A text can come from the database file: it is shown as it is, never as markup.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+        box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     }
@@ -38,4 +44,18 @@ QString ApplicationName() {
 
 void ShowMessage(QWidget* owner, const QString& text) {
     MessageBoxes().Warning(owner, text);
+}
+
+bool LoadToolkitTranslation() {
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto* loaded = new QTranslator(QCoreApplication::instance());
+    if (!loaded->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
 }

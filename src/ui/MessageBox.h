@@ -25,3 +25,7 @@ QString ApplicationName();
 
 // Shorthand for the warning box.
 void ShowMessage(QWidget* owner, const QString& text);
+
+// Loads the toolkit's own Simplified Chinese texts, so that standard buttons read 确定, 是, 否.
+// False when the translation is not installed (the buttons then keep their English texts).
+bool LoadToolkitTranslation();

@@ -59,8 +59,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     WireEvents();
     for (int id = 1; id <= 3; ++id) {
         m_timers[static_cast<std::size_t>(id)].setTimerType(Qt::PreciseTimer);
-        connect(&m_timers[static_cast<std::size_t>(id)], &QTimer::timeout, this,
-                [this, id] { DispatchTick(id); });
+        connect(&m_timers[static_cast<std::size_t>(id)], &QTimer::timeout, this, [this, id] { OnTimer(id); });
     }
     m_passWait.setSingleShot(true);
     m_passWait.setTimerType(Qt::PreciseTimer);
@@ -150,8 +149,6 @@ void CPointrelDlg::BuildControls() {
         }
         widget->setObjectName(QString::fromLatin1(spec.objectName));
         widget->setGeometry(rect);
-        if (spec.kind != ControlKind::StaticText && spec.kind != ControlKind::ListView)
-            widget->setAccessibleName(caption);
         if (spec.id != Idc::Static)
             m_controls[spec.id] = widget;
     }
@@ -168,16 +165,19 @@ void CPointrelDlg::BuildControls() {
         Control(id)->setAccessibleName(QString::fromUtf8(name));
 
     m_aboutAction = new QAction(QStringLiteral("关于 软件(&A)..."), this);
-    connect(m_aboutAction, &QAction::triggered, this, [this] { Dispatch([this] { ShowAbout(); }); });
+    connect(m_aboutAction, &QAction::triggered, this, &CPointrelDlg::ShowAbout);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(m_aboutAction);
 }
 
 void CPointrelDlg::WireEvents() {
+    // A check box acts on every change of its state that the user makes, by a click, the keyboard or
+    // an accessibility tool's toggle; the settings load sets the states with signals blocked.
     const auto onClick = [this](int id, void (CPointrelDlg::*handler)()) {
-        if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
-            connect(button, &QAbstractButton::clicked, this,
-                    [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
+        if (auto* box = qobject_cast<QCheckBox*>(Control(id)))
+            connect(box, &QCheckBox::toggled, this, handler);
+        else if (auto* button = qobject_cast<QAbstractButton*>(Control(id)))
+            connect(button, &QAbstractButton::clicked, this, handler);
     };
     onClick(Idc::Load, &CPointrelDlg::LoadSteps);
     onClick(Idc::Initialize, &CPointrelDlg::InitializeEditor);
@@ -188,9 +188,8 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
     onClick(Idc::LoadSettings, &CPointrelDlg::LoadSettings);
     onClick(Idc::Cancel, &CPointrelDlg::OnCancel);
-    connect(m_stepList, &QAbstractItemView::clicked, this, [this] { Dispatch([this] { SelectStep(); }); });
-    connect(m_stepList->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { Dispatch([this, column] { SortByColumn(column); }); });
+    connect(m_stepList, &QAbstractItemView::clicked, this, &CPointrelDlg::SelectStep);
+    connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
 }
 
 QWidget* CPointrelDlg::Control(int id) const {
@@ -237,13 +236,14 @@ void CPointrelDlg::OnCancel() {
     KillTimer(1);
     KillTimer(2);
     KillTimer(3);
+    CutPass();
     TerminateProcess(0);
 }
 
 void CPointrelDlg::closeEvent(QCloseEvent* event) {
     // The close box is the cancel command; the process ends inside OnCancel.
     event->ignore();
-    Dispatch([this] { OnCancel(); });
+    OnCancel();
 }
 
 void CPointrelDlg::ShowAbout() {
@@ -269,37 +269,4 @@ bool CPointrelDlg::TimerRunning(int timerId) const {
 
 int CPointrelDlg::TimerInterval(int timerId) const {
     return m_timers[static_cast<std::size_t>(timerId)].interval();
-}
-
-void CPointrelDlg::Dispatch(std::function<void()> handler) {
-    // While a pass runs (or its backlog is replayed) everything waits its turn, as it would behind a
-    // blocked thread; the window itself keeps painting.
-    if (m_pass.active || m_draining) {
-        m_deferred.push_back({0, std::move(handler)});
-        return;
-    }
-    handler();
-}
-
-void CPointrelDlg::DispatchTick(int timerId) {
-    if (m_pass.active || m_draining) {
-        for (const Deferred& waiting : m_deferred)
-            if (waiting.timerId == timerId)
-                return; // a timer has at most one tick pending
-        m_deferred.push_back({timerId, [this, timerId] { OnTimer(timerId); }});
-        return;
-    }
-    OnTimer(timerId);
-}
-
-void CPointrelDlg::DrainDeferred() {
-    if (m_draining)
-        return;
-    m_draining = true;
-    while (!m_deferred.empty() && !m_pass.active) {
-        Deferred next = std::move(m_deferred.front());
-        m_deferred.pop_front();
-        next.handler();
-    }
-    m_draining = false;
 }

@@ -8,8 +8,6 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,17 +61,14 @@ public:
     // Settings (settings/SettingsHandlers.cpp).
     void LoadSettings();
     void SaveSetting(const char* field, const std::string& value);
+    // Sets a check box's state without running its handler, as a load does.
+    void SetCheckSilently(int checkBoxId, bool checked);
 
     // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
     void UpdateData(bool saveAndValidate);
     // The exit path: stops the timers and ends the process.
     void OnCancel();
     void ShowAbout();
-
-    // Runs an event now, or after the pass that is running, in arrival order.
-    void Dispatch(std::function<void()> handler);
-    // A tick of timer 1, 2 or 3 arrives: while a pass runs, at most one per timer waits for its end.
-    void DispatchTick(int timerId);
 
     int SortDirection = +1;
     std::array<QString, 5> EditorValues;
@@ -90,9 +85,9 @@ private:
     void WireEvents();
     void SetTimer(int timerId, std::int32_t milliseconds);
     void KillTimer(int timerId);
-    void DrainDeferred();
     void StartPass();
     void ContinuePass();
+    void CutPass();
     void ClickStep(const ClickPlan& plan, int x, int y);
     void OnBatchCheckBoxClicked(int checkBoxId, const char* field);
     void ShowDatabaseError(const class DatabaseError& error);
@@ -117,10 +112,6 @@ private:
         BatchOptions batch; // the check boxes cannot change while the cycle runs
     } m_pass;
     QTimer m_passWait;
-    struct Deferred {
-        int timerId = 0; // 0 for anything that is not a timer tick
-        std::function<void()> handler;
-    };
-    std::deque<Deferred> m_deferred;
-    bool m_draining = false;
+    // A period tick that fell due during a pass: the next pass starts when this one ends.
+    bool m_passTickPending = false;
 };

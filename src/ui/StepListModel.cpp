@@ -2,6 +2,8 @@
 
 #include "ui/ControlTable.h"
 
+#include <algorithm>
+
 int StepListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -13,8 +15,19 @@ int StepListModel::columnCount(const QModelIndex& parent) const {
 QVariant StepListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return QString::fromStdString(Row(index.row()).Column(index.column()));
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        // A cell shows at most kShownCharacters characters: laying out megabytes of text at every
+        // paint would freeze the window. The editor and the database keep the whole text.
+        const std::string& text = Row(index.row()).Column(index.column());
+        const std::size_t bytes = std::min(text.size(), kShownCharacters * 4); // UTF-8: at most 4 a character
+        QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(bytes));
+        if (bytes == text.size() && shown.size() <= static_cast<qsizetype>(kShownCharacters))
+            return shown;
+        shown.truncate(static_cast<qsizetype>(kShownCharacters));
+        if (!shown.isEmpty() && shown.back().isHighSurrogate())
+            shown.chop(1);
+        return shown + QChar(0x2026);
+    }
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};

@@ -16,6 +16,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // The longest text a cell shows; a longer one is cut there and ends in an ellipsis.
+    static constexpr std::size_t kShownCharacters = 256;
+
     void Clear();
     void SetRows(std::vector<StepRow> rows);
     const StepRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }

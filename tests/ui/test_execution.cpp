@@ -1,6 +1,7 @@
 #include "support/WindowFixture.h"
 
 #include <QSignalSpy>
+#include <functional>
 
 namespace {
 using Kind = FakePointer::Kind;
@@ -20,12 +21,23 @@ std::vector<Ev> Events(const FakePointer& pointer) {
     return out;
 }
 
+// The presses only: what a window receives as clicks.
+std::vector<Ev> Presses(const FakePointer& pointer) {
+    std::vector<Ev> out;
+    for (const Ev& e : Events(pointer))
+        if (e.kind == Kind::Press)
+            out.push_back(e);
+    return out;
+}
+
 std::vector<Ev> Expected(int x, int y, B button, bool twice) {
     std::vector<Ev> out{{Kind::Move, x, y, B::Left}};
     for (int i = 0; i < (twice ? 2 : 1); ++i) {
         out.push_back({Kind::Press, x, y, button});
         out.push_back({Kind::Release, x, y, button});
     }
+    // Both clicks of a double click are out before the wait for their delivery.
+    out.push_back({Kind::Delivered, x, y, button});
     return out;
 }
 
@@ -137,9 +149,9 @@ TEST_F(Execution, APassClicksEveryRowAsItsColumnsSay) {
     Start();
     dlg->OnTimer(2);
     EXPECT_FALSE(dlg->PassRunning());
-    EXPECT_EQ(Events(Pointer()), Join({Expected(10, 20, B::Left, true), Expected(0, -7, B::Right, false),
-                                       Expected(2, 99999, B::Right, true)}));
-    EXPECT_EQ(Pointer().flushes, 3); // each step's events leave at once
+    // Positions off the screen go to its nearest edge (the fake screen is 1920 x 1080).
+    EXPECT_EQ(Events(Pointer()), Join({Expected(10, 20, B::Left, true), Expected(0, 0, B::Right, false),
+                                       Expected(2, 1079, B::Right, true)}));
     EXPECT_EQ(g_secondsCounter, 0);
 }
 
@@ -162,68 +174,102 @@ TEST_F(Execution, BatchModeDecidesEveryClick) {
         Start();
         dlg->OnTimer(2);
         EXPECT_EQ(Events(Pointer()),
-                  Join({Expected(10, 20, c.button, c.twice), Expected(0, -7, c.button, c.twice),
-                        Expected(2, 99999, c.button, c.twice)}))
+                  Join({Expected(10, 20, c.button, c.twice), Expected(0, 0, c.button, c.twice),
+                        Expected(2, 1079, c.button, c.twice)}))
             << c.doubleClick << c.right;
     }
 }
 
-TEST_F(Execution, AStopDuringAPassTakesEffectAfterTheWholePass) {
-    db.AddStep({"01", "a", "1", "1", "0", "", "左键\\1"});
-    db.AddStep({"02", "b", "2", "2", "1", "", "左键\\1"});
-    db.AddStep({"03", "c", "3", "3", "0", "", "左键\\1"});
-    Settings("5");
-    Start();
-    Click(Idc::Execute);
-    ASSERT_EQ(Text(Idc::Execute), "停止F2");
-    QSignalSpy finished(dlg.get(), &CPointrelDlg::PassFinished);
-    QString captionRightAfterTheClick;
-    bool clicked = false;
-    Pointer().onEvent = [&](const FakePointer::Event& e) {
-        if (!clicked && e.kind == Kind::Release) {
-            clicked = true;
-            // The user stops while the pass waits out row 2's delay.
-            QTimer::singleShot(300, dlg.get(), [&] {
-                Click(Idc::Execute);
-                captionRightAfterTheClick = Text(Idc::Execute);
-            });
-        }
-    };
-    const auto start = std::chrono::steady_clock::now();
-    dlg->OnTimer(2);
-    ASSERT_TRUE(dlg->PassRunning());
-    ASSERT_TRUE(finished.wait(5000));
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(captionRightAfterTheClick, "停止F2");
+// Three rows, the second 1 s into the pass; the cycle running with period 5.
+class PassInterrupted : public Execution {
+protected:
+    void SetUp() override {
+        Execution::SetUp();
+        db.AddStep({"01", "a", "1", "1", "0", "", "左键\\1"});
+        db.AddStep({"02", "b", "2", "2", "1", "双击鼠标\\1", "左键\\1"});
+        db.AddStep({"03", "c", "3", "3", "0", "", "左键\\1"});
+        Settings("5");
+        Start();
+        Click(Idc::Execute);
+        ASSERT_EQ(Text(Idc::Execute), "停止F2");
+    }
+    // Runs the action 300 ms after the first click, while the pass waits out row 2's delay, then
+    // waits past the end the pass would have had.
+    void DuringThePass(const std::function<void()>& action) {
+        Pointer().onEvent = [this, action](const FakePointer::Event& e) {
+            if (!m_actionScheduled && e.kind == Kind::Release) {
+                m_actionScheduled = true;
+                QTimer::singleShot(300, dlg.get(), action);
+            }
+        };
+        dlg->OnTimer(2);
+        ASSERT_TRUE(dlg->PassRunning());
+        QTest::qWait(1600);
+    }
+
+private:
+    bool m_actionScheduled = false;
+};
+
+TEST_F(PassInterrupted, AStopCutsThePassAtOnceAndNoClickFollows) {
+    DuringThePass([&] { Click(Idc::Execute); });
+    EXPECT_FALSE(dlg->PassRunning());
+    EXPECT_EQ(Presses(Pointer()), (std::vector<Ev>{{Kind::Press, 1, 1, B::Left}}));
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
-    EXPECT_EQ(Events(Pointer()).size(), 9u); // all three rows clicked
-    EXPECT_GE(took, std::chrono::milliseconds(990));
+    EXPECT_EQ(Text(Idc::Seconds), "线程");
     EXPECT_FALSE(dlg->TimerRunning(2));
-    // The wait is timed from the start of the pass.
-    const auto& ev = Pointer().events;
-    const auto gap = ev[3].time - ev[0].time;
-    EXPECT_GE(gap, std::chrono::milliseconds(990));
-    EXPECT_LT(gap, std::chrono::milliseconds(1500));
+    EXPECT_FALSE(dlg->TimerRunning(3));
+    EXPECT_EQ(Setting("perform_parameter"), "0");
+    // A period tick that was already due changes nothing either.
+    dlg->OnTimer(3);
+    QTest::qWait(50);
+    EXPECT_EQ(Presses(Pointer()).size(), 1u);
 }
 
-TEST_F(Execution, TicksDuringAPassAreMergedAndEverythingRunsAfterItInOrder) {
-    db.AddStep({"01", "a", "1", "1", "1", "", "左键\\1"});
-    Settings("2");
-    Start();
-    QSignalSpy finished(dlg.get(), &CPointrelDlg::PassFinished);
-    std::vector<std::string> order;
-    QTimer::singleShot(200, dlg.get(), [&] {
-        for (int i = 0; i < 3; ++i)
-            dlg->DispatchTick(3); // three seconds ticks fall due while the pass waits
-        dlg->Dispatch([&] { order.push_back("click after ticks"); });
-        dlg->DispatchTick(3);
+TEST_F(PassInterrupted, AnExitEndsTheProgramBetweenTwoClicks) {
+    DuringThePass([&] { Click(Idc::Cancel); });
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_FALSE(dlg->PassRunning());
+    EXPECT_EQ(Presses(Pointer()).size(), 1u);
+    EXPECT_EQ(Setting("perform_parameter"), "1"); // nothing is written at exit: the cycle resumes
+}
+
+TEST_F(PassInterrupted, AModalBoxOpenDuringThePassDoesNotStallIt) {
+    bool aboutWasOpen = false;
+    DuringThePass([&] {
+        QTimer::singleShot(1200, dlg.get(), [&] {
+            if (auto* about = QApplication::activeModalWidget()) {
+                aboutWasOpen = true;
+                about->close();
+            }
+        });
+        dlg->ShowAbout(); // modal until the timer above closes it, after the pass has ended
     });
-    dlg->OnTimer(2);
-    ASSERT_TRUE(finished.wait(5000));
-    // The pass reset the counter; then the one merged tick and the click ran, in arrival order.
-    EXPECT_EQ(Text(Idc::Seconds), "1");
-    EXPECT_EQ(g_secondsCounter, 1);
-    EXPECT_EQ(order, std::vector<std::string>{"click after ticks"});
+    EXPECT_TRUE(aboutWasOpen);
+    EXPECT_FALSE(dlg->PassRunning());
+    EXPECT_EQ(Presses(Pointer()).size(), 4u); // rows 1, 2 (twice) and 3 while the box was open
+}
+
+TEST_F(PassInterrupted, TicksDuringAPassCountSecondsAndStartOneMorePassRightAfterIt) {
+    QSignalSpy finished(dlg.get(), &CPointrelDlg::PassFinished);
+    DuringThePass([&] {
+        dlg->OnTimer(3);
+        dlg->OnTimer(3);
+        EXPECT_EQ(Text(Idc::Seconds), "2"); // seconds ticks are shown as they come
+        dlg->OnTimer(2);
+        dlg->OnTimer(2); // merged with the one before
+    });
+    ASSERT_TRUE(finished.wait(3000) || finished.size() >= 2);
+    QTest::qWait(1500);
+    EXPECT_EQ(finished.size(), 2);
+    EXPECT_EQ(Presses(Pointer()).size(), 8u);
+    // The second pass started when the first ended: its first click right after the first pass's last.
+    const auto& ev = Pointer().events;
+    std::vector<std::chrono::steady_clock::time_point> presses;
+    for (const auto& e : ev)
+        if (e.kind == Kind::Press)
+            presses.push_back(e.time);
+    EXPECT_LT(presses[4] - presses[3], std::chrono::milliseconds(200));
 }
 
 TEST_F(Execution, AFailedWriteLeavesTheStartInForce) {

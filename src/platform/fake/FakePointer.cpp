@@ -10,7 +10,7 @@ bool FakePointer::WindowAt(ScreenPoint) {
 }
 
 bool FakePointer::MoveTo(ScreenPoint point) {
-    position = point;
+    position = ClampToScreen(point, screenSize.x, screenSize.y);
     Record(Kind::Move, PointerButton::Left);
     return true;
 }
@@ -22,6 +22,11 @@ bool FakePointer::Press(PointerButton button) {
 
 bool FakePointer::Release(PointerButton button) {
     Record(Kind::Release, button);
+    return true;
+}
+
+bool FakePointer::WaitUntilDelivered(PointerButton button) {
+    Record(Kind::Delivered, button);
     return true;
 }
 

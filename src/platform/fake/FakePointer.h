@@ -6,10 +6,11 @@
 #include <functional>
 #include <vector>
 
-// A pointer for tests: records every move and button event with the time it was made.
+// A pointer for tests: records every move, button event and wait for delivery with the time it was
+// made. Moves are held to a screen of screenSize, as a real one is.
 class FakePointer final : public IPointer {
 public:
-    enum class Kind { Move, Press, Release };
+    enum class Kind { Move, Press, Release, Delivered };
     struct Event {
         Kind kind = Kind::Move;
         ScreenPoint point;
@@ -22,12 +23,12 @@ public:
     bool MoveTo(ScreenPoint point) override;
     bool Press(PointerButton button) override;
     bool Release(PointerButton button) override;
-    void Flush() override { ++flushes; }
+    bool WaitUntilDelivered(PointerButton button) override;
 
     std::vector<Event> events;
     ScreenPoint position;
     bool windowUnderPointer = true;
-    int flushes = 0;
+    ScreenPoint screenSize{1920, 1080};
     // Called after each recorded event, so that a test can act in the middle of a pass.
     std::function<void(const Event&)> onEvent;
 

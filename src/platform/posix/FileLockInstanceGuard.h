@@ -4,8 +4,9 @@
 
 #include <string>
 
-// The guard as an advisory lock (flock) on a file in the user's runtime folder. The kernel drops the
-// lock with the process, also when it is killed, so nothing stale blocks the next start.
+// The guard as an advisory lock (flock) on a file in a folder that only the user can write. The
+// kernel drops the lock with the process, also when it is killed, so nothing stale blocks the next
+// start.
 class FileLockInstanceGuard final : public IInstanceGuard {
 public:
     FileLockInstanceGuard() = default;
@@ -15,7 +16,11 @@ public:
 
     bool Acquire(const std::string& name) override;
 
-    // The lock file for a name: $XDG_RUNTIME_DIR/NAME.lock, else /tmp/NAME-UID.lock.
+    // The user's private folder for the guard: $XDG_RUNTIME_DIR when it is the user's own and
+    // nobody else can write it, else ~/.cache (made when missing) under the same conditions.
+    // Never a folder shared with other users such as /tmp. Empty when there is no such folder.
+    static std::string PrivateFolder();
+    // The lock file for a name in that folder; empty when there is no folder.
     static std::string LockPath(const std::string& name);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/Pointer.h"
 
+#include <chrono>
 #include <memory>
 
 typedef struct _XDisplay Display;
@@ -21,9 +22,19 @@ public:
     bool MoveTo(ScreenPoint point) override;
     bool Press(PointerButton button) override;
     bool Release(PointerButton button) override;
-    void Flush() override;
+    bool WaitUntilDelivered(PointerButton button) override;
+
+    // The longest a click waits for its delivery.
+    static constexpr std::chrono::milliseconds kDeliveryBound{100};
 
 private:
     explicit X11Pointer(Display* display);
+    void RefreshScreenSize();
+
     Display* m_display;
+    int m_width = 0;
+    int m_height = 0;
+    std::chrono::steady_clock::time_point m_sizeRead;
+    // The buttons found down after the last wait: held by someone else, not by our clicks.
+    unsigned m_heldButtons = 0;
 };
