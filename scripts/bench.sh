@@ -2,8 +2,11 @@
 # Builds and runs the benchmarks; they print their figures.
 source "$(dirname "$0")/common.sh"
 source "$ROOT/scripts/x-session.sh"
-install_packages
+install_packages test
 POINTREL_BUILD_TYPE=Release build
 start_x_session
 "$BUILD/bench/bench_step_list"
 "$BUILD/bench/bench_desktop"
+"$BUILD/bench/bench_click_delivery"
+start_x_session openbox
+"$BUILD/bench/bench_click_delivery"

@@ -3,12 +3,14 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${POINTREL_BUILD:-$ROOT/build}"
 
+# install_packages: what building and running needs; install_packages test: the tests' too.
 install_packages() {
-    local missing=()
+    local lists=("$ROOT/scripts/packages-run.txt") missing=()
+    [[ "${1:-}" == test ]] && lists+=("$ROOT/scripts/packages-test.txt")
     while read -r pkg; do
         [[ -z "$pkg" || "$pkg" == \#* ]] && continue
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done < "$ROOT/scripts/packages.txt"
+    done < <(cat "${lists[@]}")
     if ((${#missing[@]})); then
         local sudo=()
         [[ $(id -u) -ne 0 ]] && sudo=(sudo)
@@ -18,7 +20,8 @@ install_packages() {
     fi
 }
 
+# build [cmake options]
 build() {
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${POINTREL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${POINTREL_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
     cmake --build "$BUILD" -j"$(nproc)"
 }

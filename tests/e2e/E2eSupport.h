@@ -37,42 +37,29 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 
 class XConnection {
 public:
-    XConnection() : m_display(XOpenDisplay(nullptr)) {}
+    XConnection() : m_display(XOpenDisplay(nullptr)) {
+        // Windows come and go while the tests look at them (a window manager's frames, boxes that
+        // close): an error about a window that has just gone is no failure of the program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XConnection() {
         if (m_display)
             XCloseDisplay(m_display);
     }
     Display* get() const { return m_display; }
 
-    // The mapped top-level windows of a process, by _NET_WM_PID.
+    // The mapped top-level windows of a process, by _NET_WM_PID. Under a window manager a client
+    // window sits inside the manager's frame, one level below the root's children.
     std::vector<Window> WindowsOf(qint64 pid) const {
         std::vector<Window> out;
-        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
         XSync(m_display, False);
-        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-            return out;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
-                attributes.map_state != IsViewable)
-                continue;
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                   &items, &after, &data) == Success &&
-                data) {
-                if (items == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
-                    out.push_back(children[i]);
-                XFree(data);
-            }
-        }
-        if (children)
-            XFree(children);
+        CollectWindowsOf(DefaultRootWindow(m_display), static_cast<unsigned long>(pid), 2, out);
         return out;
+    }
+
+    // Whether a window manager runs (it owns the selection WM_S0).
+    bool HasWindowManager() const {
+        return XGetSelectionOwner(m_display, XInternAtom(m_display, "WM_S0", False)) != 0;
     }
 
     std::string Title(Window window) const {
@@ -123,6 +110,37 @@ public:
     }
 
 private:
+    void CollectWindowsOf(Window parent, unsigned long pid, int depth, std::vector<Window>& out) const {
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, parent, &root, &up, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            bool found = false;
+            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &items, &after, &data) == Success &&
+                data) {
+                found = items == 1 && *reinterpret_cast<unsigned long*>(data) == pid;
+                XFree(data);
+            }
+            if (found)
+                out.push_back(children[i]);
+            else if (depth > 1)
+                CollectWindowsOf(children[i], pid, depth - 1, out);
+        }
+        if (children)
+            XFree(children);
+    }
+
     Display* m_display;
 };
 
@@ -239,14 +257,17 @@ struct ButtonEvent {
     unsigned long time = 0;
 };
 
-// The click-target window, run as its own X client.
+// The click-target window, run as its own X client. A managed one is an ordinary top-level window
+// that a window manager frames, focuses and places; its place on the screen is read back.
 class ClickTarget {
 public:
-    explicit ClickTarget(QRect where) {
+    explicit ClickTarget(QRect where, bool managed = false) : m_where(where) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(CLICK_TARGET_EXE),
-                        {QString::number(where.x()), QString::number(where.y()),
-                         QString::number(where.width()), QString::number(where.height())});
+        QStringList arguments{QString::number(where.x()), QString::number(where.y()),
+                              QString::number(where.width()), QString::number(where.height())};
+        if (managed)
+            arguments << QStringLiteral("managed");
+        m_process.start(QStringLiteral(CLICK_TARGET_EXE), arguments);
         m_process.waitForStarted();
         WaitFor(
             [&] {
@@ -260,6 +281,8 @@ public:
         m_process.waitForFinished();
     }
     bool Ready() const { return m_ready; }
+    // Where the window stands on the screen.
+    QRect Where() const { return m_where; }
     const std::vector<ButtonEvent>& Events() {
         Read();
         return m_events;
@@ -277,11 +300,13 @@ private:
         m_process.waitForReadyRead(0);
         while (m_process.canReadLine()) {
             const QString line = QString::fromLatin1(m_process.readLine()).trimmed();
-            if (line == QLatin1String("ready")) {
+            const QStringList parts = line.split(' ');
+            if (parts.front() == QLatin1String("ready")) {
+                if (parts.size() == 5)
+                    m_where = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
                 m_ready = true;
                 continue;
             }
-            const QStringList parts = line.split(' ');
             if (parts.size() != 5)
                 continue;
             m_events.push_back({parts[0] == QLatin1String("press"), parts[1].toUInt(), parts[2].toInt(),
@@ -289,6 +314,7 @@ private:
         }
     }
     QProcess m_process;
+    QRect m_where;
     bool m_ready = false;
     std::vector<ButtonEvent> m_events;
 };

@@ -121,4 +121,48 @@ TEST_F(Execution, AProgramEndedWhileRunningResumesAtTheNextStart) {
     again->waitForFinished();
 }
 
+// Two clicks 2 s apart in each pass; the user acts between them.
+class StopDuringAPass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(target.Ready());
+        sandbox.Sql("INSERT INTO record_table VALUES ('01','a','40','50','0','单击鼠标\\0','左键\\1');"
+                    "INSERT INTO record_table VALUES ('02','b','80','90','2','单击鼠标\\0','左键\\1');"
+                    "INSERT INTO configuration_table VALUES ('3','0','0','Pointrel','0','0','1','0','0')");
+        running = Launch(x, sandbox);
+        ASSERT_TRUE(running.window);
+        x.ClickAt(running.window->Center(Idc::Execute));
+        ASSERT_TRUE(PerformParameterBecomes(sandbox, "1"));
+        // The first pass's first click, then the pass waits 2 s for the second.
+        ASSERT_TRUE(WaitFor([&] { return target.Presses().size() == 1; }, 6000));
+    }
+    void TearDown() override {
+        running.process->kill();
+        running.process->waitForFinished();
+    }
+    XConnection x;
+    ClickTarget target{kTarget};
+    Sandbox sandbox;
+    Running running;
+};
+
+TEST_F(StopDuringAPass, TheStopButtonEndsThePassAtOnce) {
+    x.ClickAt(running.window->Center(Idc::Execute));
+    ASSERT_TRUE(PerformParameterBecomes(sandbox, "0"));
+    QThread::msleep(4500); // past the pass's second click and the next period
+    EXPECT_EQ(target.Presses().size(), 1u);
+    const qint64 pid = running.process->processId();
+    EXPECT_TRUE(WaitForAccessible(pid, "push button", "执行F2"));
+    EXPECT_TRUE(WaitForAccessible(pid, "label", "线程"));
+}
+
+TEST_F(StopDuringAPass, TheExitButtonEndsTheProgramAtOnce) {
+    x.ClickAt(running.window->Center(Idc::Cancel));
+    ASSERT_TRUE(running.process->waitForFinished(1500)) << "the exit waits for nothing";
+    EXPECT_EQ(running.process->exitCode(), 0);
+    QThread::msleep(2500);
+    EXPECT_EQ(target.Presses().size(), 1u);
+    EXPECT_EQ(sandbox.Value("SELECT perform_parameter FROM configuration_table"), "1");
+}
+
 POINTREL_E2E_TEST_MAIN

@@ -35,7 +35,7 @@ TEST(Startup, ASecondCopyIsRefusedWhileTheFirstKeepsRunning) {
     const auto box = WaitForWindow(x, second->processId());
     ASSERT_TRUE(box) << "the second copy shows its message";
     EXPECT_TRUE(WaitForAccessible(second->processId(), "label", "注意：程序已在运行中,请勿重复打开！"));
-    EXPECT_TRUE(WaitForAccessible(second->processId(), "push button", "OK"));
+    EXPECT_TRUE(WaitForAccessible(second->processId(), "push button", "确定"));
     EXPECT_EQ(x.Title(box->window), "Pointrel");
     EXPECT_LT(box->geometry.width(), 555);
     EXPECT_EQ(ExitCodeAfterOk(x, *second, box->window), 0);
