@@ -21,7 +21,8 @@ public:
             return;
         for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
             auto p = std::make_unique<QProcess>();
-            p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            p->start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
             p->waitForStarted();
             m_processes.push_back(std::move(p));
         }
@@ -44,7 +45,8 @@ void Measure(const XConnection& x, bool busy) {
     QString sql = QStringLiteral("BEGIN;");
     for (int i = 0; i < kSteps; ++i) {
         const QPoint at = targets[i % 2].Where().center() + QPoint((i * 7) % 100 - 50, (i * 3) % 60 - 30);
-        sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
+        sql += QStringLiteral(
+                   "INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
                    .arg(i + 1, 4, 10, QChar('0'))
                    .arg(at.x())
                    .arg(at.y());

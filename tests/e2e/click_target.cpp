@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
     attributes.override_redirect = managed ? False : True;
     attributes.background_pixel = 0x3366AA;
     attributes.event_mask = ButtonPressMask | ButtonReleaseMask | ExposureMask | StructureNotifyMask;
-    const Window window =
-        XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0, CopyFromParent,
-                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    const Window window = XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0,
+                                        CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "click_target");
     if (managed) {
         // Asks the window manager for exactly this place and size.

@@ -59,9 +59,8 @@ TEST(ClickDelivery, EveryZeroDelayClickLandsOnTheRightManagedWindow) {
             return targets[0].Presses().size() >= expected[0] && targets[1].Presses().size() >= expected[1];
         },
         (kPasses + 3) * 2000))
-        << "clicks lost: " << targets[0].Presses().size() << " and " << targets[1].Presses().size()
-        << " of " << expected[0] << " and " << expected[1]
-        << (x.HasWindowManager() ? " under a window manager" : "");
+        << "clicks lost: " << targets[0].Presses().size() << " and " << targets[1].Presses().size() << " of "
+        << expected[0] << " and " << expected[1] << (x.HasWindowManager() ? " under a window manager" : "");
     program->kill();
     program->waitForFinished();
 

@@ -137,4 +137,21 @@ TEST(Startup, AnEmptyDatabaseFileIsReportedAndLeftAsItIs) {
     EXPECT_EQ(QFileInfo(sandbox.Database()).size(), 0);
 }
 
+TEST(Startup, TheExitClosesTheDatabaseSoNothingStaysInAWriteAheadLog) {
+    XConnection x;
+    Sandbox sandbox;
+    sandbox.Sql(QString::fromLatin1(kSettings) + ";PRAGMA journal_mode=WAL");
+    sandbox.Sql("INSERT INTO record_table VALUES ('01','a','1','2','0','单击鼠标\\0','左键\\1')");
+    auto process = sandbox.Launch();
+    const auto main = WaitForWindow(x, process->processId());
+    ASSERT_TRUE(main);
+    x.ClickAt(main->Center(Idc::Execute)); // writes perform_parameter
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(sandbox.Database() + "-wal"); }, 3000));
+    x.ClickAt(main->Center(Idc::Cancel));
+    ASSERT_TRUE(process->waitForFinished(5000));
+    EXPECT_EQ(process->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(sandbox.Database() + "-wal")) << "the last connection's close removes it";
+    EXPECT_EQ(sandbox.Value("SELECT perform_parameter FROM configuration_table"), "1");
+}
+
 POINTREL_E2E_TEST_MAIN

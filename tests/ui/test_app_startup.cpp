@@ -35,27 +35,53 @@ TEST_F(AppStartup, NoDatabaseBesideTheExecutableEndsWithTheConnectionMessage) {
                              [](QWidget* w) { return w->isVisible(); }));
 }
 
-TEST(RealMessageBox, WarningIconOkButtonAndTheApplicationNameAsTitle) {
-    SetMessageBoxes(nullptr);
-    SetApplicationName("Pointrel");
+// The real boxes as a person sees them, read while they are open.
+struct OpenBox {
     QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*> buttons;
-    QTimer::singleShot(0, [&] {
+    QStringList buttons;
+    QString defaultButton;
+};
+// Once the box is open: reads it into seen and presses the answer.
+void ReadAndAnswer(OpenBox& seen, QMessageBox::StandardButton answer) {
+    QTimer::singleShot(0, [&seen, answer] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                title = box->windowTitle();
-                text = box->text();
-                icon = box->icon();
-                buttons = box->buttons();
-                box->button(QMessageBox::Ok)->click();
+                seen = {box->windowTitle(), box->text(), box->textFormat(), box->icon(), {}, {}};
+                for (QAbstractButton* b : box->buttons())
+                    seen.buttons << b->text();
+                seen.buttons.sort();
+                if (box->defaultButton())
+                    seen.defaultButton = box->defaultButton()->text();
+                box->button(answer)->click();
             }
     });
-    ShowMessage(nullptr, "列表内数据为空");
-    EXPECT_EQ(title, "Pointrel");
-    EXPECT_EQ(text, "列表内数据为空");
-    EXPECT_EQ(icon, QMessageBox::Warning);
-    EXPECT_EQ(buttons.size(), 1);
+}
+
+TEST(RealMessageBox, PlainTextChineseButtonsAndTheApplicationNameAsTitle) {
+    ASSERT_TRUE(LoadToolkitTranslation()) << "qt6-translations-l10n is installed by the setup scripts";
+    SetMessageBoxes(nullptr);
+    SetApplicationName("Pointrel");
+    // A database error's text can come from the file: markup in it is shown, never acted on.
+    const QString hostile = "<img src=\"/nonexistent/local.png\"><b>列表内数据为空</b>";
+    OpenBox seen;
+    ReadAndAnswer(seen, QMessageBox::Ok);
+    ShowMessage(nullptr, hostile);
+    EXPECT_EQ(seen.title, "Pointrel");
+    EXPECT_EQ(seen.text, hostile);
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.buttons, QStringList{"确定"});
+
+    bool answer = true;
+    ReadAndAnswer(seen, QMessageBox::No);
+    answer = MessageBoxes().AskYesNo(nullptr, "是否确认删除？", "温馨提示!");
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(seen.title, "温馨提示!");
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.buttons, (QStringList{"否(&N)", "是(&Y)"}));
+    EXPECT_EQ(seen.defaultButton, "是(&Y)");
 }
 
 POINTREL_UI_TEST_MAIN

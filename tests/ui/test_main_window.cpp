@@ -174,6 +174,19 @@ TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
     EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled());
 }
 
+TEST_F(MainWindow, AHugeTextIsShownCutButKeptWholeForTheEditor) {
+    const QString huge = QString(2'000'000, QChar(u'步'));
+    db.AddStep({"01", huge, "1", "2", "0", "", ""});
+    Settings("5");
+    Start();
+    const QString shown = dlg->StepModel()->index(0, 2).data().toString();
+    EXPECT_EQ(shown.size(), 257);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(dlg->StepModel()->index(0, 3).data().toString(), "1"); // short texts as they are
+    ClickRow(0);
+    EXPECT_EQ(Text(Idc::Content).size(), huge.size());
+}
+
 TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
     for (const auto& [order, x] : {std::pair{"02", "100"}, {"10", "20"}, {"01", "3"}, {"9", "400"}})
         db.AddStep(Step(order, "s", x));

@@ -1,5 +1,7 @@
 #include "support/WindowFixture.h"
 
+#include <QAccessible>
+
 using SettingsRow = WindowFixture;
 
 TEST_F(SettingsRow, AnEmptyTableGetsARowOfZerosThatIsThenApplied) {
@@ -125,6 +127,33 @@ TEST_F(SettingsRow, BatchBoxesWriteThroughAndResetTheEditor) {
     EXPECT_FALSE(dlg->Control(Idc::BatchClickKind)->isEnabled());
     EXPECT_TRUE(Ctl<QCheckBox>(Idc::BatchClickKind)->isChecked()); // its state is kept
     EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(SettingsRow, AScreenReaderHearsTheCaptionsAndItsToggleDoesWhatAClickDoes) {
+    db.AddStep({"01", "a", "1", "2", "0", "", ""});
+    Settings("5");
+    Start();
+    const auto name = [&](int id) {
+        return QAccessible::queryAccessibleInterface(dlg->Control(id))->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(Idc::Execute), "执行F2");
+    Click(Idc::Execute);
+    EXPECT_EQ(name(Idc::Execute), "停止F2");
+    Click(Idc::Execute);
+    // The toggle action of an accessibility tool runs the box's handler as a click would.
+    const auto toggle = [&](int id) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(dlg->Control(id));
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(Idc::BatchMode);
+    EXPECT_EQ(Setting("batch_execution"), "1");
+    EXPECT_TRUE(dlg->Control(Idc::BatchClickKind)->isEnabled());
+    toggle(Idc::BatchClickKind);
+    EXPECT_EQ(Setting("select_values"), "1");
+    EXPECT_EQ(name(Idc::BatchClickKind), "双击鼠标[批量]");
+    toggle(Idc::BatchButton);
+    EXPECT_EQ(name(Idc::BatchButton), "右键[批量]");
+    EXPECT_EQ(Setting("Implement_way"), "1");
 }
 
 TEST_F(SettingsRow, EveryWriteToAReadOnlyDatabaseShowsItsError) {

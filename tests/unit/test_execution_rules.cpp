@@ -1,4 +1,5 @@
 #include "engine/ExecutionRules.h"
+#include "platform/Pointer.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -83,4 +84,23 @@ TEST(Clicks, EveryModeAndSuffix) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseClick(c.batch, c.kind, c.button), c.plan) << c.kind << " / " << c.button;
+}
+
+TEST(ScreenClamp, PositionsOffTheScreenGoToItsNearestPixelNeverWrapping) {
+    struct Case {
+        ScreenPoint in;
+        ScreenPoint out;
+    };
+    // A 1280 x 800 screen. X carries 16-bit coordinates: 65636 would wrap to 100 if sent as it is.
+    const Case cases[] = {
+        {{100, 100}, {100, 100}},      {{0, 0}, {0, 0}},
+        {{1279, 799}, {1279, 799}},    {{1280, 800}, {1279, 799}},
+        {{65636, 65636}, {1279, 799}}, {{-65436, -65436}, {0, 0}},
+        {{-1, 500}, {0, 500}},         {{INT_MAX, INT_MIN}, {1279, 0}},
+    };
+    for (const Case& c : cases) {
+        const ScreenPoint p = ClampToScreen(c.in, 1280, 800);
+        EXPECT_EQ(p, c.out) << c.in.x << "," << c.in.y;
+    }
+    EXPECT_EQ(ClampToScreen({5, 5}, 0, 0), (ScreenPoint{0, 0})); // no size known yet
 }

@@ -221,6 +221,18 @@ TEST_F(RecordsetTest, FailuresCarryTheEngineText) {
     }
 }
 
+TEST_F(RecordsetTest, AStatementThatCannotBePreparedReportsTheEngineText) {
+    db.AddStep({"01", "t", "1", "2", "0", "单击鼠标\\0", "左键\\1"});
+    Recordset rs = OpenSteps();
+    rs.MoveFirst();
+    // Another program changes the table under the open record set.
+    db.Exec(QStringLiteral("ALTER TABLE record_table RENAME COLUMN Str_title TO renamed"));
+    rs.PutCollect(QStringLiteral("Str_title"), "x");
+    EXPECT_EQ(ErrorTextOf([&] { rs.Update(); }), "no such column: Str_title");
+    db.Exec(QStringLiteral("ALTER TABLE record_table RENAME TO gone"));
+    EXPECT_EQ(ErrorTextOf([&] { rs.Delete(); }), "no such table: record_table");
+}
+
 TEST_F(RecordsetTest, ReadOnlyDatabaseReadsButEveryWriteFails) {
     db.AddStep({"01", "t", "1", "2", "0", "单击鼠标\\0", "左键\\1"});
     Connection readOnly;
