@@ -31,21 +31,15 @@ void CPointrelDlg::ToggleExecution() {
     auto* button = ControlAs<QPushButton>(Idc::Execute);
     const QString caption = button->text();
     const int period = ReadNumber(ControlAs<QLineEdit>(Idc::Period)->text().toStdString());
-    g_timingValid = true;
+    SetTimingValid(true);
     g_secondsCounter = 0;
     if (m_stepModel->rowCount() == 0) {
         button->setText(kIdleCaption);
         return;
     }
-    std::vector<int> delays;
-    delays.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
-    for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        delays.push_back(ReadNumber(m_stepModel->Row(row).Column(5)));
-    if (const int refused = FirstRowRefusingPeriod(period, delays)) {
-        g_timingValid = false;
-        ShowMessage(this, QString::fromUtf8(PeriodMessageHead().data(), PeriodMessageHead().size()) +
-                              QString::number(refused) +
-                              QString::fromUtf8(PeriodMessageTail().data(), PeriodMessageTail().size()));
+    if (const int refused = PeriodRefusedAt(period)) {
+        SetTimingValid(false);
+        ShowMessage(this, QString::fromStdString(PeriodMessage(refused)));
         Control(Idc::Period)->setFocus();
         return;
     }
@@ -80,10 +74,18 @@ void CPointrelDlg::ToggleExecution() {
     SaveSetting("perform_parameter", value);
 }
 
+int CPointrelDlg::PeriodRefusedAt(int period) const {
+    std::vector<int> delays;
+    delays.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
+    for (int row = 0; row < m_stepModel->rowCount(); ++row)
+        delays.push_back(ReadNumber(m_stepModel->Row(row).Column(5)));
+    return FirstRowRefusingPeriod(period, delays);
+}
+
 void CPointrelDlg::OnTimer(int timerId) {
     switch (timerId) {
     case 1:
-        // The capture tick is added with pointer capture.
+        CaptureTick();
         break;
     case 2:
         // A tick that falls due during a pass waits for its end; further ones merge into it.

@@ -43,11 +43,8 @@ int FirstRowRefusingPeriod(int period, const std::vector<int>& rowDelays) {
     return 0;
 }
 
-std::string_view PeriodMessageHead() {
-    return "注意:执行秒数应大于第";
-}
-std::string_view PeriodMessageTail() {
-    return "行延时秒数,否则程序无法执行！";
+std::string PeriodMessage(int row) {
+    return "注意:执行秒数应大于第" + std::to_string(row) + "行延时秒数,否则程序无法执行！";
 }
 
 ClickPlan ChooseClick(const BatchOptions& batch, std::string_view clickKindText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +26,7 @@ inline constexpr std::int32_t kMinimumTimerMilliseconds = 10;
 int FirstRowRefusingPeriod(int period, const std::vector<int>& rowDelays);
 
 // The text of the refusal, naming the row.
-std::string_view PeriodMessageHead();
-std::string_view PeriodMessageTail();
+std::string PeriodMessage(int row);
 
 enum class MouseButton { Left, Right };
 

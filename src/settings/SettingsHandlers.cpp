@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -67,7 +68,10 @@ void CPointrelDlg::LoadSettings() {
     SetCheckSilently(Idc::BatchButton, rightButton);
     batchButton->setText(rightButton ? QStringLiteral("右键[批量]") : QStringLiteral("左键[批量]"));
 
-    // The compact view is restored here once it exists.
+    ControlAs<QLabel>(Idc::CompactSwitch)
+        ->setText(IsFlagOn(working.show_hidden) ? QStringLiteral("↑隐藏控件↑")
+                                                : QStringLiteral("↑显示控件↑"));
+    ToggleCompactView();
 
     // The caption is set to the opposite state, then the toggle a click runs makes the full switch.
     ControlAs<QPushButton>(Idc::Execute)

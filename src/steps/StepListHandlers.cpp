@@ -80,9 +80,18 @@ void CPointrelDlg::InitializeEditor() {
     for (const int id : {Idc::Load, Idc::LoadSettings, Idc::ShowIcon, Idc::RemoveIcon, Idc::Sort})
         Control(id)->hide();
     LoadSteps();
+    ClearEditor();
+    ControlAs<QLabel>(Idc::Seconds)->setText(QStringLiteral("线程"));
+    ResetCombos();
+}
+
+void CPointrelDlg::ClearEditor() {
+    // In this order; clearing runs each field's change rule, which an empty text always passes.
     for (const int id : {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Delay})
         ControlAs<QLineEdit>(id)->clear();
-    ControlAs<QLabel>(Idc::Seconds)->setText(QStringLiteral("线程"));
+}
+
+void CPointrelDlg::ResetCombos() {
     // Before the settings load has filled the combos there is nothing to select.
     if (auto* combo = ControlAs<QComboBox>(Idc::ClickKind); combo->count() > 0)
         combo->setCurrentIndex(0);

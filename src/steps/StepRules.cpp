@@ -139,3 +139,29 @@ std::vector<std::size_t> SortPermutation(const std::vector<std::string>& keys, i
     });
     return order;
 }
+
+std::string NumericFieldText(std::string_view text, bool keepLeadingMinus) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= '0' && c <= '9') || c == '.' || (keepLeadingMinus && i == 0 && c == '-'))
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string PaddedOrder(std::string_view order) {
+    return order.size() < 2 ? "0" + std::string(order) : std::string(order);
+}
+
+long long FindOrder(const std::vector<std::string>& orders, std::string_view paddedOrder) {
+    for (std::size_t i = 0; i < orders.size(); ++i)
+        if (orders[i] == paddedOrder)
+            return static_cast<long long>(i);
+    return -1;
+}
+
+std::string ComboText(std::string_view itemText, int position) {
+    return std::string(itemText) + "\\" + std::to_string(position);
+}

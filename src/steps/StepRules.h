@@ -38,3 +38,18 @@ std::vector<std::size_t> SortPermutation(const std::vector<std::string>& keys, i
 inline int NextSortDirection(int direction) {
     return direction >= 0 ? -1 : +1;
 }
+
+// The input rule of the order, x and y fields: only the digits and "." stay, in their order. With
+// keepLeadingMinus (the x and y fields) a "-" that starts the text stays too, so that a position left
+// of or above the primary monitor keeps its sign. Works on UTF-8: a character of several bytes has no
+// byte that is a digit, so it goes whole.
+std::string NumericFieldText(std::string_view text, bool keepLeadingMinus = false);
+
+// The order number as it is stored and compared: a one-character entry gets a "0" in front.
+std::string PaddedOrder(std::string_view order);
+
+// The 0-based place of the first row whose order (column 1) equals the padded order, or -1.
+long long FindOrder(const std::vector<std::string>& orders, std::string_view paddedOrder);
+
+// A combo's choice as it is stored: the item's text, a backslash and its position.
+std::string ComboText(std::string_view itemText, int position);

@@ -10,6 +10,7 @@ bool g_timingValid = true;
 int g_secondsCounter = 0;
 long long g_selectedRow = 0;
 int g_hotKeyHidden = 0;
+int g_captureState = 0;
 
 namespace {
 ProcessTerminator& Terminator() {
@@ -29,6 +30,7 @@ void ResetProcessState() {
     g_secondsCounter = 0;
     g_selectedRow = 0;
     g_hotKeyHidden = 0;
+    g_captureState = 0;
 }
 
 void SetProcessTerminator(ProcessTerminator terminator) {

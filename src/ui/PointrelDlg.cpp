@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
@@ -188,6 +189,20 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
     onClick(Idc::LoadSettings, &CPointrelDlg::LoadSettings);
     onClick(Idc::Cancel, &CPointrelDlg::OnCancel);
+    onClick(Idc::Add, &CPointrelDlg::AddStep);
+    onClick(Idc::Update, &CPointrelDlg::UpdateStep);
+    onClick(Idc::Capture, &CPointrelDlg::ToggleCapture);
+    connect(m_stepList, &QAbstractItemView::doubleClicked, this, &CPointrelDlg::DeleteStep);
+    // Every change of an edit's text runs its rule, whether typed, pasted or set by the program.
+    for (const int id : {Idc::Order, Idc::X, Idc::Y})
+        connect(ControlAs<QLineEdit>(id), &QLineEdit::textChanged, this,
+                [this, id] { NumericFieldFilter(id); });
+    connect(ControlAs<QLineEdit>(Idc::Delay), &QLineEdit::textChanged, this, &CPointrelDlg::OnDelayChanged);
+    connect(ControlAs<QLineEdit>(Idc::Period), &QLineEdit::textChanged, this, &CPointrelDlg::OnPeriodChanged);
+    // Static 1024 reports its clicks.
+    Control(Idc::CompactSwitch)->installEventFilter(this);
+    Control(Idc::CompactSwitch)->setCursor(Qt::PointingHandCursor);
+    ApplyControlColours();
     connect(m_stepList, &QAbstractItemView::clicked, this, &CPointrelDlg::SelectStep);
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
 }
@@ -244,6 +259,20 @@ void CPointrelDlg::closeEvent(QCloseEvent* event) {
     // The close box is the cancel command; the process ends inside OnCancel.
     event->ignore();
     OnCancel();
+}
+
+bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the compact-view switch: a left press and its release on the label. A disabled
+    // label gets no mouse events.
+    if (watched == Control(Idc::CompactSwitch) && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            Control(Idc::CompactSwitch)->rect().contains(mouse->position().toPoint())) {
+            ToggleCompactView();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CPointrelDlg::ShowAbout() {

@@ -48,6 +48,13 @@ public:
     void SortByColumn(int column);
     void SortByOrder();
 
+    // Step editing (steps/StepEditHandlers.cpp).
+    void AddStep();
+    void UpdateStep();
+    void DeleteStep();
+    // The input rule of edits 1002, 1004 and 1005, run at every change of their text.
+    void NumericFieldFilter(int editId);
+
     // Execution cycle (engine/ExecutionHandlers.cpp).
     void ToggleExecution();
     void OnTimer(int timerId);
@@ -55,6 +62,16 @@ public:
     void OnBatchModeClicked();
     void OnBatchButtonClicked();
     bool PassRunning() const { return m_pass.active; }
+
+    // Pointer capture (engine/CaptureHandlers.cpp).
+    void ToggleCapture();
+    void CaptureTick();
+
+    // Delay and period rules (engine/TimingHandlers.cpp).
+    void OnDelayChanged();
+    void OnPeriodChanged();
+    // Sets g_timingValid and shows it at once in the colours of edits 1006 and 1007.
+    void SetTimingValid(bool valid);
     bool TimerRunning(int timerId) const;
     int TimerInterval(int timerId) const;
 
@@ -63,6 +80,10 @@ public:
     void SaveSetting(const char* field, const std::string& value);
     // Sets a check box's state without running its handler, as a load does.
     void SetCheckSilently(int checkBoxId, bool checked);
+
+    // Compact view and colours (settings/CompactViewHandlers.cpp).
+    void ToggleCompactView();
+    void ApplyControlColours();
 
     // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
     void UpdateData(bool saveAndValidate);
@@ -79,6 +100,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -89,8 +111,15 @@ private:
     void ContinuePass();
     void CutPass();
     void ClickStep(const ClickPlan& plan, int x, int y);
+    // The period check: the 1-based number of the first list row whose delay the period does not
+    // exceed, or 0.
+    int PeriodRefusedAt(int period) const;
     void OnBatchCheckBoxClicked(int checkBoxId, const char* field);
     void ShowDatabaseError(const class DatabaseError& error);
+    // The stored text of a combo's choice; the reset's choice when it has none.
+    std::string ComboChoiceText(int comboId, int resetPosition) const;
+    void ClearEditor();
+    void ResetCombos();
 
     const Connection& m_connection;
     PlatformServices& m_platform;

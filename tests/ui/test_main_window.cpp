@@ -39,6 +39,8 @@ TEST_F(MainWindow, EveryControlStandsWhereTheTemplatePutsIt) {
             break;
         case ControlKind::ListView:
             EXPECT_TRUE(qobject_cast<QTreeView*>(widget));
+            // The settings load always runs the view switch, which gives the list fixed pixel bounds.
+            expected = QRect(QPoint(7, 7), QPoint(459, 159));
             break;
         case ControlKind::Edit:
             ASSERT_TRUE(qobject_cast<QLineEdit*>(widget));
@@ -133,6 +135,7 @@ TEST_F(MainWindow, RecordsNotWrittenByTheProgramLoadWithoutHarm) {
 TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
     db.AddStep(Step("01", "first", "100", "200", "1", "单击鼠标\\0", "左键\\1"));
     db.AddStep(Step("02", "second", "300", "400", "2", "双击鼠标\\1", "右键\\0"));
+    Settings("10");
     Start();
     EXPECT_FALSE(dlg->Control(Idc::Update)->isEnabled());
     ClickRow(1);

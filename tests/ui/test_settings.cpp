@@ -10,7 +10,7 @@ TEST_F(SettingsRow, AnEmptyTableGetsARowOfZerosThatIsThenApplied) {
     for (const char* field : {"configure_values", "select_values", "batch_execution", "program_name",
                               "perform_parameter", "according_to", "program_since", "Implement_way"})
         EXPECT_EQ(Setting(field), "0") << field;
-    EXPECT_EQ(Setting("show_hidden"), "<NULL>");
+    EXPECT_EQ(Setting("show_hidden"), "0"); // the view switch of the load writes it
     EXPECT_EQ(Text(Idc::Period), "0");
     EXPECT_FALSE(Ctl<QCheckBox>(Idc::BatchMode)->isChecked());
     EXPECT_FALSE(dlg->Control(Idc::BatchClickKind)->isEnabled());
@@ -96,7 +96,8 @@ TEST_F(SettingsRow, ARefusedResumeKeepsTheStoredState) {
     db.AddStep({"01", "a", "1", "2", "5", "", ""});
     Settings("5", "1");
     Start();
-    EXPECT_EQ(boxes.texts, QStringList{"注意:执行秒数应大于第1行延时秒数,否则程序无法执行！"});
+    // The period rule refuses the stored period, then the resume refuses it too.
+    EXPECT_EQ(boxes.texts, QStringList(2, "注意:执行秒数应大于第1行延时秒数,否则程序无法执行！"));
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
     EXPECT_FALSE(dlg->TimerRunning(2));
     EXPECT_EQ(Setting("perform_parameter"), "1");

@@ -1,0 +1,49 @@
+// The compact view, switched by a click on static 1024, and the text colours of the window.
+#include "ui/Globals.h"
+#include "ui/PointrelDlg.h"
+
+#include <QLabel>
+#include <QTreeView>
+
+namespace {
+const QString kHideCaption = QStringLiteral("↑隐藏控件↑");
+const QString kShowCaption = QStringLiteral("↑显示控件↑");
+
+// The controls the compact view hides, in the order they are hidden and shown.
+constexpr int kEditingControls[] = {
+    Idc::Capture,     Idc::Initialize,   Idc::Add,     Idc::Update, Idc::Execute,    Idc::Cancel,
+    Idc::OrderLabel,  Idc::ContentLabel, Idc::XLabel,  Idc::YLabel, Idc::DelayLabel, Idc::ClickKindLabel,
+    Idc::ButtonLabel, Idc::Order,        Idc::Content, Idc::X,      Idc::Y,          Idc::Delay,
+    Idc::Note,        Idc::ClickKind,    Idc::Button};
+
+// The list's bounds in pixels of the client area: left, top, right, bottom.
+const QRect kCompactListBounds(QPoint(7, 7), QPoint(550 - 1, 200 - 1));
+const QRect kFullListBounds(QPoint(7, 7), QPoint(460 - 1, 160 - 1));
+
+void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    // Enabled only: a disabled control keeps the style's disabled colours.
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+void CPointrelDlg::ToggleCompactView() {
+    auto* toggle = ControlAs<QLabel>(Idc::CompactSwitch);
+    const bool compact = toggle->text() == kHideCaption;
+    toggle->setText(compact ? kShowCaption : kHideCaption);
+    for (const int id : kEditingControls)
+        Control(id)->setVisible(!compact);
+    m_stepList->setGeometry(compact ? kCompactListBounds : kFullListBounds);
+    SaveSetting("show_hidden", compact ? "1" : "0");
+}
+
+void CPointrelDlg::ApplyControlColours() {
+    const QColor timing = g_timingValid ? QColor(0, 0, 0) : QColor(255, 0, 0);
+    SetTextColour(Control(Idc::Period), QPalette::Text, timing);
+    SetTextColour(Control(Idc::Delay), QPalette::Text, timing);
+    SetTextColour(Control(Idc::CompactSwitch), QPalette::WindowText, QColor(255, 0, 0));
+    SetTextColour(Control(Idc::KeyHelp), QPalette::WindowText, QColor(0, 0, 255));
+    SetTextColour(Control(Idc::Note), QPalette::WindowText, QColor(34, 139, 34));
+}
