@@ -1,4 +1,5 @@
 #include "engine/ExecutionRules.h"
+#include "engine/TimingRules.h"
 #include "platform/Pointer.h"
 
 #include <climits>
@@ -103,4 +104,32 @@ TEST(ScreenClamp, PositionsOffTheScreenGoToItsNearestPixelNeverWrapping) {
         EXPECT_EQ(p, c.out) << c.in.x << "," << c.in.y;
     }
     EXPECT_EQ(ClampToScreen({5, 5}, 0, 0), (ScreenPoint{0, 0})); // no size known yet
+}
+
+TEST(TimingRules, TheDelayMayEqualButNotExceedThePeriodAndAnEmptyDelayAlwaysPasses) {
+    struct Case {
+        const char* delay;
+        const char* period;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"10", "10", false},
+        {"11", "10", true},
+        {"0", "", false},
+        {"1", "", true},
+        {"", "", false},
+        {"", "-3", false},
+        {"0", "-3", true},
+        {"2.9", "2", false},
+        {"abc", "0", false},
+        {"99999999999", "5", true},
+        {"5", "99999999999", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DelayRefused(c.delay, c.period), c.refused) << c.delay << " against " << c.period;
+    EXPECT_EQ(TimingFieldText("1a5"), "15");
+    EXPECT_EQ(TimingFieldText("-3"), "3");
+    EXPECT_EQ(TimingFieldText("2.9"), "2.9");
+    EXPECT_EQ(PeriodMessage(2), "注意:执行秒数应大于第2行延时秒数,否则程序无法执行！");
+    EXPECT_EQ(PeriodMessage(12), "注意:执行秒数应大于第12行延时秒数,否则程序无法执行！");
 }

@@ -90,3 +90,52 @@ TEST(Sorting, DirectionAlternatesAndEqualKeysKeepTheirOrder) {
     EXPECT_EQ(NextSortDirection(-1), +1);
     EXPECT_EQ(NextSortDirection(0), -1);
 }
+
+TEST(InputRule, OnlyDigitsAndFullStopsStayAndPositionsKeepALeadingMinus) {
+    struct Case {
+        const char* in;
+        const char* order;    // the order field
+        const char* position; // the x and y fields
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"12a3", "123", "123"},
+        {"a1b2", "12", "12"},
+        {"-5", "5", "-5"},
+        {"--5", "5", "-5"},
+        {"5-", "5", "5"},
+        {" -5", "5", "5"}, // only a minus that starts the text
+        {"+7", "7", "7"},
+        {"  12  ", "12", "12"},
+        {"1,5", "15", "15"},
+        {"1.5", "1.5", "1.5"},
+        {"1.2.3", "1.2.3", "1.2.3"},
+        {"...", "...", "..."},
+        {"007", "007", "007"},
+        {"１２３", "", ""}, // full-width digits go whole
+        {"步骤3", "3", "3"},
+        {"-１", "", "-"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumericFieldText(c.in, false), c.order) << c.in;
+        EXPECT_EQ(NumericFieldText(c.in, true), c.position) << c.in;
+    }
+    const std::string pasted(100000, 'x');
+    EXPECT_EQ(NumericFieldText(pasted + "9"), "9");
+}
+
+TEST(InputRule, PaddedOrderAndTheDuplicateTest) {
+    EXPECT_EQ(PaddedOrder("5"), "05");
+    EXPECT_EQ(PaddedOrder(""), "0");
+    EXPECT_EQ(PaddedOrder("05"), "05");
+    EXPECT_EQ(PaddedOrder("005"), "005");
+    EXPECT_EQ(PaddedOrder("1.5"), "1.5");
+    const std::vector<std::string> orders = {"01", "05", "10"};
+    EXPECT_EQ(FindOrder(orders, PaddedOrder("5")), 1);
+    EXPECT_EQ(FindOrder(orders, PaddedOrder("05")), 1);
+    EXPECT_EQ(FindOrder(orders, PaddedOrder("005")), -1);
+    EXPECT_EQ(FindOrder(orders, PaddedOrder("1")), 0);
+    EXPECT_EQ(FindOrder({}, "01"), -1);
+    EXPECT_EQ(ComboText("双击鼠标", 1), "双击鼠标\\1");
+    EXPECT_EQ(ComboText("右键", 0), "右键\\0");
+}

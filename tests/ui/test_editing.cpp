@@ -1,0 +1,306 @@
+// The step editor of the real window: adding, updating and deleting steps, pointer capture, the
+// input and timing rules, the compact view and the colours.
+#include "support/WindowFixture.h"
+
+#include <QInputMethodEvent>
+
+namespace {
+const QString kEmpty = "注意：相关信息不能为空!";
+const QString kExists = "注意：已存在此项编号，请重新输入新值！谢谢！";
+const QString kDelayRefused = "注意:延时秒数应小于执行秒数,否则程序无法执行!";
+
+class Editing : public WindowFixture {
+protected:
+    // Types into an edit as a person does; Chinese text arrives through the input method.
+    void Type(int id, const QString& text) {
+        QWidget* edit = dlg->Control(id);
+        edit->setFocus();
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(edit, c.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(edit, &commit);
+            }
+        }
+    }
+    // Points at a screen position and captures it with two presses of button 1012.
+    void Capture(int x, int y) {
+        Pointer().position = {x, y};
+        Click(Idc::Capture);
+        dlg->OnTimer(1);
+        Click(Idc::Capture);
+    }
+    void FillEditor(const QString& order, const QString& content, int x, int y, const QString& delay) {
+        Type(Idc::Order, order);
+        Type(Idc::Content, content);
+        Capture(x, y);
+        Type(Idc::Delay, delay);
+    }
+    QStringList EditorTexts() const {
+        return {Text(Idc::Order), Text(Idc::Content), Text(Idc::X), Text(Idc::Y), Text(Idc::Delay)};
+    }
+    QStringList StoredRows() const {
+        return db.Column(
+            "SELECT Serialnumber||'|'||Str_title||'|'||Str_x_axis||'|'||Str_y_axis||'|'||"
+            "Str_delay||'|'||Str_execution||'|'||Str_implement_way FROM record_table ORDER BY rowid");
+    }
+    QColor TextColour(int id, QPalette::ColorRole role = QPalette::Text) const {
+        return dlg->Control(id)->palette().color(QPalette::Active, role);
+    }
+};
+} // namespace
+
+TEST_F(Editing, AddStoresTheStepSortsTheListAndEmptiesTheEditor) {
+    db.AddStep({"07", "later", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    FillEditor("5", "点这里", 640, 360, "3");
+    Ctl<QComboBox>(Idc::ClickKind)->setCurrentIndex(1);
+    Ctl<QComboBox>(Idc::Button)->setCurrentIndex(0);
+    Click(Idc::Add);
+    EXPECT_EQ(boxes.texts, QStringList{"添加成功!"});
+    EXPECT_EQ(StoredRows(),
+              (QStringList{"07|later|1|1|0|单击鼠标\\0|左键\\1", "05|点这里|640|360|3|双击鼠标\\1|右键\\0"}));
+    EXPECT_EQ(ColumnTexts(1), (QStringList{"05", "07"})); // sorted by order
+    EXPECT_EQ(ColumnTexts(0), (QStringList{"02", "01"})); // load numbers keep the stored order
+    EXPECT_EQ(EditorTexts(), QStringList(5, ""));
+    EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentIndex(), 0);
+    EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentIndex(), 1);
+}
+
+TEST_F(Editing, AddRefusesEmptyFieldsAndDuplicateOrders) {
+    db.AddStep({"05", "five", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    // An empty field: the message, nothing written, the typed texts stay.
+    Type(Idc::Order, "6");
+    Type(Idc::Content, "x");
+    Click(Idc::Add);
+    EXPECT_EQ(boxes.texts, QStringList{kEmpty});
+    EXPECT_EQ(Text(Idc::Order), "6");
+    EXPECT_EQ(Text(Idc::Content), "x");
+    EXPECT_EQ(dlg->focusWidget(), dlg->Control(Idc::Order));
+    Click(Idc::Initialize);
+    // "5" and "05" are the stored 05; "005" is not.
+    for (const QString order : {"5", "05"}) {
+        boxes.texts.clear();
+        FillEditor(order, "dup", 1, 2, "0");
+        Click(Idc::Add);
+        EXPECT_EQ(boxes.texts, QStringList{kExists}) << qPrintable(order);
+        EXPECT_EQ(EditorTexts(), QStringList(5, "")); // the refusal clears the editor
+    }
+    boxes.texts.clear();
+    FillEditor("005", "ok", 1, 2, "0");
+    Click(Idc::Add);
+    EXPECT_EQ(boxes.texts, QStringList{"添加成功!"});
+    EXPECT_EQ(db.Column("SELECT Serialnumber FROM record_table ORDER BY rowid"), (QStringList{"05", "005"}));
+}
+
+TEST_F(Editing, UpdateChangesTheClickedRecordAfterASortAndNeverItsOrder) {
+    Settings("10");
+    Start();
+    for (const QString order : {"02", "01"}) {
+        FillEditor(order, "step " + order, 10, 20, "1");
+        Click(Idc::Add);
+    }
+    ASSERT_EQ(ColumnTexts(1), (QStringList{"01", "02"}));
+    ClickRow(0); // step 01, stored second
+    EXPECT_EQ(g_selectedRow, 1);
+    EXPECT_FALSE(dlg->Control(Idc::Order)->isEnabled());
+    Ctl<QLineEdit>(Idc::Content)->clear();
+    Type(Idc::Content, "changed");
+    Ctl<QLineEdit>(Idc::Delay)->clear();
+    Type(Idc::Delay, "4");
+    boxes.texts.clear();
+    Click(Idc::Update);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(StoredRows(), (QStringList{"02|step 02|10|20|1|单击鼠标\\0|左键\\1",
+                                         "01|changed|10|20|4|单击鼠标\\0|左键\\1"}));
+    EXPECT_EQ(ColumnTexts(1), (QStringList{"02", "01"})); // stored order again
+    EXPECT_EQ(EditorTexts(), QStringList(5, ""));
+    EXPECT_FALSE(dlg->Control(Idc::Update)->isEnabled());
+    EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled());
+    // An empty field is refused.
+    ClickRow(0);
+    Ctl<QLineEdit>(Idc::Content)->clear();
+    Click(Idc::Update);
+    EXPECT_EQ(boxes.texts, QStringList{kEmpty});
+    EXPECT_EQ(StoredRows().size(), 2);
+}
+
+TEST_F(Editing, DeleteAsksAndOnlyYesDeletes) {
+    db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    db.AddStep({"02", "b", "2", "2", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    const auto doubleClickRow = [&](int row) {
+        QTreeView* view = dlg->StepList();
+        const QPoint at = view->visualRect(dlg->StepModel()->index(row, 1)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    boxes.answers = {false};
+    doubleClickRow(0);
+    EXPECT_EQ(boxes.texts, QStringList{"温馨提示!: 是否确认删除？"});
+    EXPECT_EQ(StoredRows().size(), 2);
+    EXPECT_EQ(Text(Idc::Content), "a"); // the row stays in the editor
+    boxes.texts.clear();
+    boxes.answers = {true};
+    doubleClickRow(0);
+    EXPECT_EQ(db.Column("SELECT Serialnumber FROM record_table"), QStringList{"02"});
+    EXPECT_EQ(ColumnTexts(0), QStringList{"01"}); // renumbered
+    EXPECT_EQ(EditorTexts(), QStringList(5, ""));
+    // A double click on empty space does nothing.
+    QTreeView* view = dlg->StepList();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, view->viewport()->height() - 5));
+    EXPECT_EQ(StoredRows().size(), 1);
+}
+
+TEST_F(Editing, AFailedWriteIsReportedAndNothingHalfWrittenIsShown) {
+    db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start(Connection::Access::ReadOnly);
+    boxes.texts.clear();
+    FillEditor("2", "b", 5, 6, "1");
+    Click(Idc::Add);
+    EXPECT_EQ(boxes.texts, QStringList{"attempt to write a readonly database"});
+    EXPECT_EQ(ColumnTexts(1), QStringList{"01"});
+    EXPECT_EQ(EditorTexts(), (QStringList{"2", "b", "5", "6", "1"})); // the typed step is not lost
+    boxes.texts.clear();
+    ClickRow(0);
+    Type(Idc::Content, "x");
+    Click(Idc::Update);
+    EXPECT_EQ(boxes.texts, QStringList{"attempt to write a readonly database"});
+    boxes.texts.clear();
+    boxes.answers = {true};
+    QTest::mouseDClick(dlg->StepList()->viewport(), Qt::LeftButton, {},
+                       dlg->StepList()->visualRect(dlg->StepModel()->index(0, 1)).center());
+    EXPECT_EQ(boxes.texts.last(), "attempt to write a readonly database");
+    EXPECT_EQ(StoredRows(), QStringList{"01|a|1|1|0|单击鼠标\\0|左键\\1"});
+    EXPECT_EQ(ColumnTexts(1), QStringList{"01"});
+    EXPECT_TRUE(dlg->isEnabled());
+}
+
+TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {
+    Settings("10");
+    Start();
+    Click(Idc::Capture);
+    EXPECT_EQ(g_captureState, 1);
+    EXPECT_TRUE(dlg->TimerRunning(1));
+    EXPECT_EQ(dlg->TimerInterval(1), 100);
+    EXPECT_EQ(Text(Idc::X), "");      // the first tick writes, 100 ms later
+    Pointer().position = {-1200, 35}; // a monitor left of the primary one
+    dlg->OnTimer(1);
+    EXPECT_EQ(Text(Idc::X), "-1200");
+    EXPECT_EQ(Text(Idc::Y), "35");
+    Pointer().position = {700, 400};
+    QTest::qWait(250); // the real timer ticks
+    EXPECT_EQ(Text(Idc::X), "700");
+    // No window under the pointer: the ending press writes nothing and capture stays on.
+    Pointer().position = {9, 9};
+    Pointer().windowUnderPointer = false;
+    Click(Idc::Capture);
+    EXPECT_FALSE(dlg->TimerRunning(1));
+    EXPECT_EQ(g_captureState, 1);
+    EXPECT_EQ(Text(Idc::X), "700");
+    Pointer().windowUnderPointer = true;
+    Click(Idc::Capture);
+    EXPECT_EQ(g_captureState, 0);
+    EXPECT_EQ(Text(Idc::X), "9");
+    EXPECT_EQ(Text(Idc::Y), "9");
+    // The caption never changes.
+    EXPECT_EQ(Text(Idc::Capture), "鼠标捕获F1");
+}
+
+TEST_F(Editing, ThePeriodRuleRefusesNamingTheRowAndWritesEveryAcceptedChange) {
+    db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    db.AddStep({"02", "b", "1", "1", "5", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    Type(Idc::Content, "half typed"); // a step the user is writing
+    auto* period = Ctl<QLineEdit>(Idc::Period);
+    period->clear(); // 0 is not above row 1's delay of 0
+    EXPECT_EQ(boxes.texts, QStringList{"注意:执行秒数应大于第1行延时秒数,否则程序无法执行！"});
+    EXPECT_EQ(Setting("configure_values"), "10"); // nothing written
+    EXPECT_FALSE(g_timingValid);
+    EXPECT_EQ(TextColour(Idc::Period), QColor(255, 0, 0));
+    EXPECT_EQ(TextColour(Idc::Delay), QColor(255, 0, 0));
+    boxes.texts.clear();
+    Type(Idc::Period, "1");
+    EXPECT_EQ(boxes.texts, QStringList{"注意:执行秒数应大于第2行延时秒数,否则程序无法执行！"});
+    EXPECT_EQ(Text(Idc::Period), "1"); // kept
+    boxes.texts.clear();
+    Type(Idc::Period, "2");
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(Setting("configure_values"), "12");
+    EXPECT_TRUE(g_timingValid);
+    EXPECT_EQ(TextColour(Idc::Period), QColor(0, 0, 0));
+    Type(Idc::Period, "a");
+    EXPECT_EQ(Text(Idc::Period), "12");
+    EXPECT_EQ(Setting("configure_values"), "12");
+    EXPECT_EQ(Text(Idc::Content), "half typed"); // what the user typed stays
+}
+
+TEST_F(Editing, TheDelayRuleRefusesADelayAboveThePeriodAndCleansTheText) {
+    Settings("10");
+    Start();
+    Type(Idc::Delay, "10");
+    EXPECT_TRUE(boxes.texts.isEmpty()); // equal to the period is allowed
+    Ctl<QLineEdit>(Idc::Delay)->clear();
+    Type(Idc::Delay, "11");
+    EXPECT_EQ(boxes.texts, QStringList{kDelayRefused});
+    EXPECT_EQ(Text(Idc::Delay), ""); // the refused text is emptied
+    EXPECT_TRUE(g_timingValid);      // the emptied field passed again
+    Ctl<QLineEdit>(Idc::Delay)->clear();
+    Type(Idc::Delay, "2x");
+    EXPECT_EQ(Text(Idc::Delay), "2");
+    // A negative period: the emptied field is not refused again and again.
+    boxes.texts.clear();
+    Ctl<QLineEdit>(Idc::Delay)->clear();
+    Ctl<QLineEdit>(Idc::Period)->setText("-3"); // an empty list accepts it after cleaning: "3"
+    EXPECT_EQ(Text(Idc::Period), "3");
+}
+
+TEST_F(Editing, TheFixedColoursOfThreeLabels) {
+    Settings("10");
+    Start();
+    EXPECT_EQ(TextColour(Idc::CompactSwitch, QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(TextColour(Idc::KeyHelp, QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(TextColour(Idc::Note, QPalette::WindowText), QColor(34, 139, 34));
+}
+
+TEST_F(Editing, TheCompactViewHidesTheEditorAndIsRestoredAtTheNextStart) {
+    Settings("10");
+    Start();
+    const int hidden[] = {
+        Idc::Capture,     Idc::Initialize,   Idc::Add,     Idc::Update, Idc::Execute,    Idc::Cancel,
+        Idc::OrderLabel,  Idc::ContentLabel, Idc::XLabel,  Idc::YLabel, Idc::DelayLabel, Idc::ClickKindLabel,
+        Idc::ButtonLabel, Idc::Order,        Idc::Content, Idc::X,      Idc::Y,          Idc::Delay,
+        Idc::Note,        Idc::ClickKind,    Idc::Button};
+    const int kept[] = {Idc::StepList,  Idc::Period,  Idc::BatchClickKind, Idc::BatchMode, Idc::BatchButton,
+                        Idc::Autostart, Idc::Seconds, Idc::CompactSwitch,  Idc::KeyHelp};
+    EXPECT_EQ(dlg->StepList()->geometry(), QRect(QPoint(7, 7), QPoint(459, 159)));
+    Click(Idc::CompactSwitch);
+    EXPECT_EQ(Text(Idc::CompactSwitch), "↑显示控件↑");
+    EXPECT_EQ(Setting("show_hidden"), "1");
+    for (const int id : hidden)
+        EXPECT_FALSE(dlg->Control(id)->isVisible()) << id;
+    for (const int id : kept)
+        EXPECT_TRUE(dlg->Control(id)->isVisible()) << id;
+    EXPECT_EQ(dlg->StepList()->geometry(), QRect(QPoint(7, 7), QPoint(549, 199)));
+
+    dlg.reset();
+    connection.Close();
+    Start();
+    EXPECT_EQ(Text(Idc::CompactSwitch), "↑显示控件↑");
+    EXPECT_FALSE(dlg->Control(Idc::Add)->isVisible());
+    Click(Idc::CompactSwitch);
+    EXPECT_EQ(Setting("show_hidden"), "0");
+    for (const int id : hidden)
+        EXPECT_TRUE(dlg->Control(id)->isVisible()) << id;
+    EXPECT_EQ(dlg->StepList()->geometry(), QRect(QPoint(7, 7), QPoint(459, 159)));
+}
+
+POINTREL_UI_TEST_MAIN
