@@ -32,6 +32,9 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     SetApplicationName(name);
     if (!m_platform->instanceGuard->Acquire(name.toStdString())) {
         ShowMessage(nullptr, QStringLiteral("注意：程序已在运行中,请勿重复打开！"));
+        // A person who starts the program again has usually lost its window: the running copy
+        // brings it back.
+        m_platform->instanceGuard->ActivateHolder();
         TerminateProcess(0);
         return nullptr;
     }
@@ -48,6 +51,8 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform);
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();
+    m_platform->instanceGuard->ListenForActivation(
+        [window = m_mainWindow.get()] { window->ShowMainWindow(); });
     return m_mainWindow.get();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/Autostart.h"
 #include "platform/DesktopWindow.h"
+#include "platform/HotKeys.h"
 #include "platform/InstanceGuard.h"
 #include "platform/Pointer.h"
 
@@ -11,6 +13,8 @@ struct PlatformServices {
     std::unique_ptr<IPointer> pointer;
     std::unique_ptr<IInstanceGuard> instanceGuard;
     std::unique_ptr<IDesktopWindow> desktopWindow;
+    std::unique_ptr<IHotKeys> hotKeys;
+    std::unique_ptr<IAutostart> autostart;
 };
 
 // The services of the desktop the application runs on (X11), or the fakes when it runs without one

@@ -40,7 +40,7 @@ void CPointrelDlg::LoadSettings() {
                 if (name == "program_name")
                     g_programName = *value;
                 else if (name == "according_to")
-                    g_accordingTo = *value;
+                    g_accordingTo = m_storedVisibility = *value;
                 else
                     *ConfigurationField(working, name) = std::move(value);
             }
@@ -88,13 +88,19 @@ void CPointrelDlg::SetCheckSilently(int checkBoxId, bool checked) {
 }
 
 void CPointrelDlg::SaveSetting(const char* field, const std::string& value) {
+    TrySaveSetting(field, value);
+}
+
+bool CPointrelDlg::TrySaveSetting(const char* field, const std::string& value) {
     try {
         Recordset& rs = *m_pConfigRecordset;
         rs.MoveFirst();
         rs.Move(0);
         rs.PutCollect(QString::fromLatin1(field), value);
         rs.Update();
+        return true;
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);
+        return false;
     }
 }

@@ -165,3 +165,20 @@ long long FindOrder(const std::vector<std::string>& orders, std::string_view pad
 std::string ComboText(std::string_view itemText, int position) {
     return std::string(itemText) + "\\" + std::to_string(position);
 }
+
+std::string CodePagePrefix(std::string_view utf8, std::size_t maxBytes) {
+    std::size_t bytes = 0;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        // One UTF-8 character: its lead byte tells its length.
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::size_t end = std::min(utf8.size(), at + length);
+        const std::size_t encoded = CodePageSortKey(utf8.substr(at, end - at)).size();
+        if (bytes + encoded > maxBytes)
+            break;
+        bytes += encoded;
+        at = end;
+    }
+    return std::string(utf8.substr(0, at));
+}

@@ -53,3 +53,7 @@ long long FindOrder(const std::vector<std::string>& orders, std::string_view pad
 
 // A combo's choice as it is stored: the item's text, a backslash and its position.
 std::string ComboText(std::string_view itemText, int position);
+
+// The longest start of a text that fits maxBytes in the code page of simplified Chinese, never cut
+// inside a character (the notification icon's tip holds 63 bytes of it).
+std::string CodePagePrefix(std::string_view utf8, std::size_t maxBytes);

@@ -7,14 +7,17 @@
 #include "ui/AboutDlg.h"
 #include "ui/Globals.h"
 #include "ui/MessageBox.h"
+#include "ui/NotificationIcon.h"
 #include "ui/StepListModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -66,13 +69,29 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_passWait.setTimerType(Qt::PreciseTimer);
     connect(&m_passWait, &QTimer::timeout, this, &CPointrelDlg::ContinuePass);
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
+    m_trayIcon = CreateNotificationIcon(m_hIcon, this);
+    m_trayIcon->onDoubleClick = [this] { ShowMainWindow(); };
+    m_trayIcon->onCommand = [this](int command) {
+        if (command == INotificationIcon::kShow)
+            ShowMainWindow();
+        else if (command == INotificationIcon::kHide)
+            HideMainWindow();
+        else if (command == INotificationIcon::kExit)
+            OnCancel();
+    };
+    WatchNotificationArea();
+    // The key filter sees every key press of the application before it is dispatched.
+    qApp->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
 }
 
-CPointrelDlg::~CPointrelDlg() = default;
+CPointrelDlg::~CPointrelDlg() {
+    qApp->removeEventFilter(this);
+    m_platform.hotKeys->Unregister();
+}
 
 void CPointrelDlg::BuildControls() {
     for (const ControlSpec& spec : MainWindowControls()) {
@@ -192,6 +211,7 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::Add, &CPointrelDlg::AddStep);
     onClick(Idc::Update, &CPointrelDlg::UpdateStep);
     onClick(Idc::Capture, &CPointrelDlg::ToggleCapture);
+    onClick(Idc::Autostart, &CPointrelDlg::OnAutostartClicked);
     connect(m_stepList, &QAbstractItemView::doubleClicked, this, &CPointrelDlg::DeleteStep);
     // Every change of an edit's text runs its rule, whether typed, pasted or set by the program.
     for (const int id : {Idc::Order, Idc::X, Idc::Y})
@@ -227,12 +247,12 @@ bool CPointrelDlg::OnInitDialog() {
     };
     openRecordset(*m_pStepRecordset, "SELECT * FROM record_table");
     openRecordset(*m_pConfigRecordset, "SELECT * FROM configuration_table");
-    // The about item lives in the window's context menu (built with the controls). The global hot
-    // keys are registered here, before the editor reset, once they exist.
+    // The about item lives in the window's context menu (built with the controls).
+    RegisterHotKeys();
     InitializeEditor();
     LoadSettings();
     setWindowTitle(QString::fromStdString(g_programName));
-    // The notification-area icon is added here, with the caption as its tip, once it exists.
+    AddTrayIcon();
     setWindowIcon(m_hIcon);
     return true;
 }
@@ -252,6 +272,7 @@ void CPointrelDlg::OnCancel() {
     KillTimer(2);
     KillTimer(3);
     CutPass();
+    RemoveTrayIcon();
     TerminateProcess(0);
 }
 
@@ -262,6 +283,15 @@ void CPointrelDlg::closeEvent(QCloseEvent* event) {
 }
 
 bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Enter and Escape never act on the main window: no default button, no close, nothing typed.
+    // Message boxes and the about box are windows of their own and keep theirs.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && widget &&
+            widget->window() == this)
+            return true;
+    }
     // A click on the compact-view switch: a left press and its release on the label. A disabled
     // label gets no mouse events.
     if (watched == Control(Idc::CompactSwitch) && event->type() == QEvent::MouseButtonRelease) {

@@ -13,6 +13,7 @@
 #include <string>
 
 class Connection;
+class INotificationIcon;
 class Recordset;
 class StepListModel;
 struct PlatformServices;
@@ -81,9 +82,26 @@ public:
     // Sets a check box's state without running its handler, as a load does.
     void SetCheckSilently(int checkBoxId, bool checked);
 
+    // Notification icon and visibility (settings/VisibilityHandlers.cpp).
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void ShowMainWindow();
+    void HideMainWindow();
+    INotificationIcon* TrayIcon() const { return m_trayIcon.get(); }
+
+    // Start with the system (settings/AutostartHandlers.cpp).
+    void OnAutostartClicked();
+
+    // Global hot keys (engine/HotKeyHandlers.cpp): ids 1001 to 1004 for F1 to F4.
+    void RegisterHotKeys();
+    void OnHotKey(int hotKeyId);
+
     // Compact view and colours (settings/CompactViewHandlers.cpp).
     void ToggleCompactView();
     void ApplyControlColours();
+
+    // Writes one field of the settings row; false (after its message) when the write failed.
+    bool TrySaveSetting(const char* field, const std::string& value);
 
     // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
     void UpdateData(bool saveAndValidate);
@@ -101,6 +119,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildControls();
@@ -120,6 +140,13 @@ private:
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
     void ResetCombos();
+    // Stores the visibility when it differs from what was last stored; a failed write is reported
+    // once, not at every paint.
+    void StoreVisibility(const std::string& value);
+    // Brings the window into the stored visibility (at its first paint).
+    void ApplyStoredVisibility();
+    void WatchNotificationArea();
+    std::uintptr_t NativeId();
 
     const Connection& m_connection;
     PlatformServices& m_platform;
@@ -143,4 +170,10 @@ private:
     QTimer m_passWait;
     // A period tick that fell due during a pass: the next pass starts when this one ends.
     bool m_passTickPending = false;
+
+    std::unique_ptr<INotificationIcon> m_trayIcon;
+    std::string m_storedVisibility; // what the settings row holds for according_to
+    bool m_painted = false;
+    bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area
+    QTimer m_trayWatch;
 };

@@ -48,8 +48,14 @@ public:
     static void ExecOn(const QString& path, const QString& statements, const QVariantList& values = {}) {
         WithDb(path, [&](QSqlDatabase& db) {
             bool first = true;
+            QString pending; // a trigger's body holds ";" of its own, up to its END
             for (const QString& raw : statements.split(';')) {
-                const QString sql = raw.trimmed();
+                pending += pending.isEmpty() ? raw : ";" + raw;
+                const QString sql = pending.trimmed();
+                if (sql.startsWith(QStringLiteral("CREATE TRIGGER"), Qt::CaseInsensitive) &&
+                    !sql.endsWith(QStringLiteral("END"), Qt::CaseInsensitive))
+                    continue;
+                pending.clear();
                 if (sql.isEmpty())
                     continue;
                 QSqlQuery q(db);

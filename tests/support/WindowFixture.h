@@ -3,11 +3,15 @@
 // The real main window under Qt's offscreen platform, with the fake platform services, recorded
 // message boxes and a recorded process end.
 #include "platform/PlatformServices.h"
+#include "platform/fake/FakeAutostart.h"
+#include "platform/fake/FakeDesktopWindow.h"
+#include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakePointer.h"
 #include "storage/Connection.h"
 #include "support/TestDatabase.h"
 #include "ui/Globals.h"
 #include "ui/MessageBox.h"
+#include "ui/NotificationIcon.h"
 #include "ui/PointrelDlg.h"
 #include "ui/StepListModel.h"
 
@@ -37,17 +41,43 @@ public:
     std::deque<bool> answers;
 };
 
+// A notification icon for tests: a notification area exists while available is true.
+class FakeNotificationIcon final : public INotificationIcon {
+public:
+    bool Available() const override { return available; }
+    void Add(const QString& text) override {
+        if (present)
+            return;
+        present = true;
+        tip = text;
+        ++adds;
+    }
+    void Remove() override { present = false; }
+    bool Present() const override { return present; }
+
+    bool available = true;
+    bool present = false;
+    QString tip;
+    int adds = 0;
+};
+
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProcessState();
         SetMessageBoxes(&boxes);
         SetProcessTerminator([this](int code) { exitCodes.push_back(code); });
+        SetNotificationIconFactory([this] {
+            auto icon = std::make_unique<FakeNotificationIcon>();
+            icon->available = trayAvailable;
+            return icon;
+        });
     }
     void TearDown() override {
         dlg.reset();
         SetMessageBoxes(nullptr);
         SetProcessTerminator(nullptr);
+        SetNotificationIconFactory(nullptr);
     }
 
     void Start(Connection::Access access = Connection::Access::ReadWrite) {
@@ -103,11 +133,16 @@ protected:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
     FakePointer& Pointer() { return static_cast<FakePointer&>(*platform->pointer); }
+    FakeHotKeys& HotKeys() { return static_cast<FakeHotKeys&>(*platform->hotKeys); }
+    FakeAutostart& Autostart() { return static_cast<FakeAutostart&>(*platform->autostart); }
+    FakeDesktopWindow& DesktopWindow() { return static_cast<FakeDesktopWindow&>(*platform->desktopWindow); }
+    FakeNotificationIcon& Tray() { return static_cast<FakeNotificationIcon&>(*dlg->TrayIcon()); }
 
     TestDatabase db;
     Connection connection;
     std::unique_ptr<PlatformServices> platform = CreateFakePlatformServices();
     RecordingMessageBoxes boxes;
+    bool trayAvailable = true; // for the icons made from now on
     std::vector<int> exitCodes;
     std::unique_ptr<CPointrelDlg> dlg;
 };

@@ -139,3 +139,18 @@ TEST(InputRule, PaddedOrderAndTheDuplicateTest) {
     EXPECT_EQ(ComboText("双击鼠标", 1), "双击鼠标\\1");
     EXPECT_EQ(ComboText("右键", 0), "右键\\0");
 }
+
+TEST(CodePage, APrefixThatFitsTheBytesNeverCutsACharacter) {
+    EXPECT_EQ(CodePagePrefix("Pointrel", 63), "Pointrel");
+    EXPECT_EQ(CodePagePrefix("", 63), "");
+    EXPECT_EQ(CodePagePrefix(std::string(70, 'a'), 63), std::string(63, 'a'));
+    std::string chinese;
+    for (int i = 0; i < 40; ++i)
+        chinese += "点";
+    std::string cut;
+    for (int i = 0; i < 31; ++i)
+        cut += "点";
+    EXPECT_EQ(CodePagePrefix(chinese, 63), cut);             // two bytes each: 31 fit, the 32nd would not
+    EXPECT_EQ(CodePagePrefix("a" + chinese, 63), "a" + cut); // 63 bytes exactly
+    EXPECT_EQ(CodePagePrefix("ab" + chinese, 63), "ab" + cut.substr(0, cut.size() - 3)); // not 64
+}

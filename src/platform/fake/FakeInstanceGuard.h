@@ -9,7 +9,14 @@ public:
         lastName = name;
         return !heldElsewhere;
     }
+    void ListenForActivation(std::function<void()> handler) override { onActivate = std::move(handler); }
+    bool ActivateHolder() override {
+        ++activations;
+        return true;
+    }
 
     bool heldElsewhere = false;
     std::string lastName;
+    std::function<void()> onActivate; // a later copy's request, when the test calls it
+    int activations = 0;
 };

@@ -1,11 +1,15 @@
 #include "platform/posix/FileLockInstanceGuard.h"
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -26,8 +30,76 @@ std::string HomeFolder() {
 } // namespace
 
 FileLockInstanceGuard::~FileLockInstanceGuard() {
+    m_notifier.reset();
+    if (m_listener >= 0)
+        ::close(m_listener);
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+namespace {
+// The socket's address beside the lock; false when the path does not fit.
+bool SocketAddress(const std::string& name, sockaddr_un& address) {
+    const std::string folder = FileLockInstanceGuard::PrivateFolder();
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/" + name + ".socket";
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+} // namespace
+
+void FileLockInstanceGuard::ListenForActivation(std::function<void()> onActivate) {
+    m_onActivate = std::move(onActivate);
+    sockaddr_un address{};
+    if (m_fd < 0 || m_listener >= 0 || !SocketAddress(m_name, address))
+        return;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return;
+    // Only the holder of the lock gets here, so a socket file left by a killed copy can go.
+    ::unlink(address.sun_path);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, 4) != 0) {
+        ::close(listener);
+        return;
+    }
+    ::chmod(address.sun_path, 0600);
+    m_listener = listener;
+    m_notifier = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { AcceptActivation(); });
+}
+
+void FileLockInstanceGuard::AcceptActivation() {
+    for (;;) {
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer < 0)
+            return;
+        ucred credentials{};
+        socklen_t size = sizeof(credentials);
+        const bool sameUser = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+                              credentials.uid == ::getuid();
+        ::close(peer);
+        if (sameUser && m_onActivate)
+            m_onActivate();
+    }
+}
+
+bool FileLockInstanceGuard::ActivateHolder() {
+    sockaddr_un address{};
+    if (!SocketAddress(m_name, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return ok;
 }
 
 std::string FileLockInstanceGuard::PrivateFolder() {
@@ -49,6 +121,7 @@ std::string FileLockInstanceGuard::LockPath(const std::string& name) {
 bool FileLockInstanceGuard::Acquire(const std::string& name) {
     if (m_fd >= 0)
         return true;
+    m_name = name;
     const std::string path = LockPath(name);
     // No private folder at all (no home, no runtime folder): nobody else can bring that about, and
     // the user would be locked out of the program, so it runs unguarded.

@@ -37,3 +37,25 @@ bool X11DesktopWindow::KeepOffTaskbar(std::uintptr_t nativeWindowId) {
     XCloseDisplay(display);
     return true;
 }
+
+bool X11DesktopWindow::SetOnTaskbar(std::uintptr_t nativeWindowId, bool onTaskbar) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window window = static_cast<Window>(nativeWindowId);
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = onTaskbar ? 0 : 1; // _NET_WM_STATE_REMOVE or _ADD
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, name, False));
+        event.xclient.data.l[3] = 1; // from a normal application
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}

@@ -6,4 +6,6 @@
 class X11DesktopWindow final : public IDesktopWindow {
 public:
     bool KeepOffTaskbar(std::uintptr_t nativeWindowId) override;
+    // Asks the window manager, as the window-manager hints prescribe for a mapped window.
+    bool SetOnTaskbar(std::uintptr_t nativeWindowId, bool onTaskbar) override;
 };

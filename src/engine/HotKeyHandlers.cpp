@@ -1,0 +1,56 @@
+// The global hot keys F1 to F4.
+#include "platform/PlatformServices.h"
+#include "ui/Globals.h"
+#include "ui/MessageBox.h"
+#include "ui/PointrelDlg.h"
+
+#include <QLabel>
+#include <cstdio>
+
+namespace {
+constexpr int kHotKeyBase = 1000; // F1 is hot key 1001
+} // namespace
+
+void CPointrelDlg::RegisterHotKeys() {
+    const std::vector<std::string> taken =
+        m_platform.hotKeys->Register([this](int functionKey) { OnHotKey(kHotKeyBase + functionKey); });
+    if (taken.empty())
+        return;
+    // Said where a person looks for the keys, without a box at every start.
+    QString keys;
+    for (const std::string& key : taken) {
+        keys += (keys.isEmpty() ? "" : "、") + QString::fromStdString(key);
+        std::fprintf(stderr, "%s: %s is held by another program and does nothing here\n",
+                     ApplicationName().toLocal8Bit().constData(), key.c_str());
+    }
+    Control(Idc::KeyHelp)->setToolTip(QStringLiteral("这些热键已被其他程序占用，在本程序中无效：") + keys);
+}
+
+void CPointrelDlg::OnHotKey(int hotKeyId) {
+    switch (hotKeyId) {
+    case 1001:
+        ToggleCapture();
+        break;
+    case 1002:
+        ToggleExecution();
+        break;
+    case 1003:
+        if (g_hotKeyHidden < 1) {
+            ++g_hotKeyHidden;
+            HideMainWindow();
+        } else {
+            ShowMainWindow();
+            g_hotKeyHidden = 0;
+        }
+        break;
+    case 1004:
+        OnCancel();
+        return;
+    default:
+        break;
+    }
+    if (isVisible() && !isMinimized()) {
+        raise();
+        activateWindow();
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The Exec value of a desktop entry that runs exactly this program, with no argument: the path as
+// one quoted argument, with the characters that quoting requires escaped, then every backslash
+// doubled as the string type of the file asks, and "%" written as "%%" so that no field code is read
+// into it. A launcher that follows the Desktop Entry Specification runs this path and nothing else,
+// whatever blanks, quotes, "$", backticks or backslashes it holds.
+std::string DesktopEntryExec(std::string_view executablePath);
+
+// A desktop entry's string value as written in the file: backslash, line breaks and tabs escaped.
+std::string DesktopEntryString(std::string_view text);
+
+// The whole autostart entry that starts the executable at log-on.
+std::string AutostartEntry(std::string_view name, std::string_view executablePath);

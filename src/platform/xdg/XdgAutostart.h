@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Autostart.h"
+
+// The XDG autostart folder: $XDG_CONFIG_HOME/autostart, else ~/.config/autostart, one file
+// NAME.desktop. The file is written whole or not at all: a temporary file renamed into place.
+class XdgAutostart final : public IAutostart {
+public:
+    bool Enable(const std::string& name, const std::string& executablePath) override;
+    void Disable(const std::string& name) override;
+
+    // The entry's path for a name; empty when neither the config folder nor a home is known.
+    static std::string EntryPath(const std::string& name);
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QIcon;
+class QObject;
+
+// The program's icon in the desktop's notification area, with its menu "显示", "隐藏", "退出".
+class INotificationIcon {
+public:
+    // Menu commands, by the ids of the menu resource.
+    static constexpr int kShow = 32771;
+    static constexpr int kHide = 32772;
+    static constexpr int kExit = 32773;
+
+    virtual ~INotificationIcon() = default;
+    // Whether the desktop has a notification area now; one can appear or go away at any time.
+    virtual bool Available() const = 0;
+    // Puts the icon there with its tip; while it is there already, nothing changes (the tip neither).
+    virtual void Add(const QString& tip) = 0;
+    virtual void Remove() = 0;
+    virtual bool Present() const = 0;
+
+    std::function<void()> onDoubleClick;
+    std::function<void(int command)> onCommand;
+};
+
+// The real icon (QSystemTrayIcon), or what the installed factory makes (tests).
+std::unique_ptr<INotificationIcon> CreateNotificationIcon(const QIcon& icon, QObject* parent);
+using NotificationIconFactory = std::function<std::unique_ptr<INotificationIcon>()>;
+void SetNotificationIconFactory(NotificationIconFactory factory);

@@ -1,0 +1,209 @@
+// The program on the desktop, with fake platform services: the hot keys, the key filter, the
+// notification icon and the window's visibility, start with the system.
+#include "support/WindowFixture.h"
+
+namespace {
+class Desktop : public WindowFixture {
+protected:
+    void StartShown(const QString& accordingTo = "1") {
+        db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+        Settings("10");
+        db.Exec("UPDATE configuration_table SET according_to=?", {accordingTo});
+        Start();
+        QTest::qWait(50); // the first paint, and the visibility it restores
+    }
+    // How often according_to was written: a trigger counts the writes.
+    void CountVisibilityWrites() {
+        db.Exec("CREATE TABLE writes (n INTEGER); INSERT INTO writes VALUES (0);"
+                "CREATE TRIGGER count_writes AFTER UPDATE OF according_to ON configuration_table "
+                "BEGIN UPDATE writes SET n = n + 1; END");
+    }
+    int VisibilityWrites() const { return db.Column("SELECT n FROM writes").front().toInt(); }
+};
+} // namespace
+
+TEST_F(Desktop, HotKeysDriveCaptureExecutionVisibilityAndExit) {
+    StartShown();
+    EXPECT_TRUE(HotKeys().Registered());
+    HotKeys().Press(1);
+    EXPECT_EQ(g_captureState, 1);
+    EXPECT_TRUE(dlg->TimerRunning(1));
+    HotKeys().Press(2);
+    EXPECT_EQ(Text(Idc::Execute), "停止F2");
+    // F1 works while the cycle has button 1012 disabled.
+    EXPECT_FALSE(dlg->Control(Idc::Capture)->isEnabled());
+    Pointer().position = {321, 123};
+    HotKeys().Press(1);
+    EXPECT_EQ(g_captureState, 0);
+    EXPECT_EQ(Text(Idc::X), "321");
+    HotKeys().Press(2);
+    EXPECT_EQ(Text(Idc::Execute), "执行F2");
+    EXPECT_EQ(Setting("perform_parameter"), "0");
+    HotKeys().Press(3);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(Tray().present);
+    EXPECT_EQ(Setting("according_to"), "0");
+    HotKeys().Press(3);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(Setting("according_to"), "1");
+    EXPECT_TRUE(exitCodes.empty());
+    HotKeys().Press(4);
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_FALSE(Tray().present); // the icon goes with the program
+}
+
+TEST_F(Desktop, F3AlternatesOnItsOwnWhateverElseHidOrShowedTheWindow) {
+    StartShown();
+    Tray().onCommand(INotificationIcon::kHide); // hidden through the menu; F3 knows nothing of it
+    EXPECT_FALSE(dlg->isVisible());
+    HotKeys().Press(3); // hides again: no visible change
+    EXPECT_FALSE(dlg->isVisible());
+    HotKeys().Press(3);
+    EXPECT_TRUE(dlg->isVisible());
+    // Many presses in a row alternate cleanly.
+    for (int i = 0; i < 9; ++i)
+        HotKeys().Press(3);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(g_hotKeyHidden, 1);
+}
+
+TEST_F(Desktop, TheIconsMenuAndDoubleClick) {
+    StartShown();
+    EXPECT_TRUE(Tray().present);
+    EXPECT_EQ(Tray().tip, "Pointrel");
+    Tray().onCommand(INotificationIcon::kHide);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(g_accordingTo, "0");
+    Tray().onDoubleClick();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(g_accordingTo, "1");
+    Tray().onCommand(INotificationIcon::kHide);
+    Tray().onCommand(INotificationIcon::kShow);
+    EXPECT_TRUE(dlg->isVisible());
+    Tray().onCommand(INotificationIcon::kExit);
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(Desktop, TheTipIsTheNameCutToSixtyThreeBytesOfTheCodePageNeverInsideACharacter) {
+    db.Exec("INSERT INTO configuration_table VALUES ('10','0','0',?,'0','0','1','0','0')",
+            {QString(200, QChar(u'点'))});
+    Start();
+    EXPECT_EQ(Tray().tip, QString(31, QChar(u'点'))); // two bytes each: 62 of 63
+    EXPECT_EQ(dlg->windowTitle(), QString(200, QChar(u'点')));
+}
+
+TEST_F(Desktop, VisibilityIsStoredOnlyWhenItChangesAndRestoredAtTheFirstPaint) {
+    StartShown();
+    CountVisibilityWrites();
+    for (int i = 0; i < 5; ++i) {
+        dlg->repaint();
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(VisibilityWrites(), 0); // the stored "1" is not written again at every paint
+    Tray().onCommand(INotificationIcon::kHide);
+    Tray().onCommand(INotificationIcon::kHide);
+    EXPECT_EQ(VisibilityWrites(), 1);
+    EXPECT_EQ(Setting("according_to"), "0");
+
+    // The next start hides the window again at its first paint.
+    dlg.reset();
+    connection.Close();
+    Start();
+    QTest::qWait(50);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(Tray().present);
+}
+
+TEST_F(Desktop, AFailedVisibilityWriteIsReportedOnce) {
+    db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    db.Exec("UPDATE configuration_table SET according_to=NULL"); // the first paint stores "1"
+    Start(Connection::Access::ReadOnly);
+    boxes.texts.clear();
+    for (int i = 0; i < 5; ++i) {
+        dlg->repaint();
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(boxes.texts, QStringList{"attempt to write a readonly database"});
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(Desktop, MinimisingHidesIntoTheNotificationArea) {
+    StartShown();
+    dlg->showMinimized();
+    QTest::qWait(50);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(Setting("according_to"), "0");
+    Tray().onDoubleClick();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isMinimized());
+}
+
+TEST_F(Desktop, WithoutANotificationAreaTheWindowIsMinimisedOntoTheTaskbarNeverHidden) {
+    trayAvailable = false;
+    StartShown("0"); // hidden when the program last ended
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->isMinimized());
+    EXPECT_TRUE(DesktopWindow().onTaskbar);
+    EXPECT_EQ(g_accordingTo, "0");
+    HotKeys().Press(3); // hides: minimised all the same
+    EXPECT_TRUE(dlg->isVisible());
+    HotKeys().Press(3);
+    EXPECT_FALSE(dlg->isMinimized());
+    EXPECT_FALSE(DesktopWindow().onTaskbar);
+    EXPECT_EQ(Setting("according_to"), "1");
+}
+
+TEST_F(Desktop, WhenTheNotificationAreaGoesAwayAHiddenWindowComesBackMinimised) {
+    StartShown();
+    Tray().onCommand(INotificationIcon::kHide);
+    ASSERT_FALSE(dlg->isVisible());
+    Tray().available = false;
+    QTest::qWait(2500); // the window looks every 2 s
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->isMinimized());
+    EXPECT_TRUE(DesktopWindow().onTaskbar);
+}
+
+TEST_F(Desktop, EnterAndEscapeNeverActOnTheMainWindow) {
+    StartShown();
+    auto* content = Ctl<QLineEdit>(Idc::Content);
+    content->setFocus();
+    QTest::keyClick(content, 'a');
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(content, key);
+    EXPECT_EQ(content->text(), "a");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(boxes.texts.isEmpty()); // no button pressed
+    EXPECT_TRUE(exitCodes.empty());
+}
+
+TEST_F(Desktop, StartWithTheSystemWritesAndRemovesTheEntryAndReportsAFailure) {
+    StartShown();
+
+    Ctl<QLineEdit>(Idc::Content)->setText("typed");
+    Click(Idc::Autostart);
+    EXPECT_EQ(Setting("program_since"), "1");
+    ASSERT_EQ(Autostart().calls.size(), 1u);
+    EXPECT_EQ(Autostart().calls[0],
+              "enable Tessaryn " + QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_EQ(Text(Idc::Content), ""); // the editor reset follows
+    Click(Idc::Autostart);
+    EXPECT_EQ(Setting("program_since"), "0");
+    EXPECT_EQ(Autostart().calls.back(), "disable Tessaryn");
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    Autostart().failEnable = true;
+    Click(Idc::Autostart);
+    EXPECT_EQ(boxes.texts, QStringList{"系统参数错误,不能随系统启动"});
+    EXPECT_TRUE(Ctl<QCheckBox>(Idc::Autostart)->isChecked()); // the box and the row keep the new state
+    EXPECT_EQ(Setting("program_since"), "1");
+}
+
+TEST_F(Desktop, KeysHeldByAnotherProgramAreNamedInTheKeyHelpsTip) {
+    HotKeys().taken = {"F2", "F4"};
+    StartShown();
+    EXPECT_EQ(dlg->Control(Idc::KeyHelp)->toolTip(), "这些热键已被其他程序占用，在本程序中无效：F2、F4");
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+POINTREL_UI_TEST_MAIN
