@@ -68,10 +68,15 @@ void CPointrelDlg::StoreVisibility(const std::string& value) {
 }
 
 void CPointrelDlg::ApplyStoredVisibility() {
-    if (g_accordingTo == "0")
+    if (g_accordingTo == "0") {
         HideMainWindow();
-    else
+    } else if (isVisible() && !isMinimized()) {
+        // Shown already: nothing to raise or focus a second time, only the state to store.
+        g_accordingTo = "1";
+        StoreVisibility("1");
+    } else {
         ShowMainWindow();
+    }
 }
 
 void CPointrelDlg::WatchNotificationArea() {

@@ -13,8 +13,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <functional>
@@ -50,10 +52,10 @@ public:
 
     // The mapped top-level windows of a process, by _NET_WM_PID. Under a window manager a client
     // window sits inside the manager's frame, one level below the root's children.
-    std::vector<Window> WindowsOf(qint64 pid) const {
+    std::vector<Window> WindowsOf(qint64 pid, int depth = 2) const {
         std::vector<Window> out;
         XSync(m_display, False);
-        CollectWindowsOf(DefaultRootWindow(m_display), static_cast<unsigned long>(pid), 2, out);
+        CollectWindowsOf(DefaultRootWindow(m_display), static_cast<unsigned long>(pid), depth, out);
         return out;
     }
 
@@ -93,11 +95,40 @@ public:
         return QRect(x, y, attributes.width, attributes.height);
     }
 
+    // A click as a person makes it: the pointer moves on only once the click has landed (a window
+    // manager holds a press on a window it has not focused yet until it has focused it).
     void ClickAt(QPoint point, unsigned button = 1) const {
         XTestFakeMotionEvent(m_display, DefaultScreen(m_display), point.x(), point.y(), CurrentTime);
         XTestFakeButtonEvent(m_display, button, True, CurrentTime);
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XSync(m_display, False);
+        WaitFor(
+            [&] {
+                Window root = 0, child = 0;
+                int rx = 0, ry = 0, wx = 0, wy = 0;
+                unsigned mask = 0;
+                XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rx, &ry, &wx, &wy,
+                              &mask);
+                return (mask & (Button1Mask | Button2Mask | Button3Mask)) == 0;
+            },
+            1000);
+    }
+
+    // Types plain ASCII letters and digits into whatever has the focus.
+    void Type(const char* text) const {
+        for (const char* c = text; *c; ++c)
+            PressKey(XStringToKeysym(std::string(1, *c).c_str()));
+    }
+
+    // A lock key's state: on or off, by pressing it when it differs.
+    void SetLock(KeySym lock, bool on) const {
+        unsigned state = 0;
+        XkbGetIndicatorState(m_display, XkbUseCoreKbd, &state);
+        const bool isOn = lock == XK_Num_Lock    ? (state & 2) != 0
+                          : lock == XK_Caps_Lock ? (state & 1) != 0
+                                                 : (state & 4) != 0;
+        if (isOn != on)
+            PressKey(lock);
     }
 
     void PressKey(KeySym key, Window focus = 0) const {
@@ -147,7 +178,8 @@ private:
 // A folder holding the program and, unless told otherwise, its database made from the schema.
 class Sandbox {
 public:
-    explicit Sandbox(bool withDatabase = true) {
+    explicit Sandbox(bool withDatabase = true, const QString& folder = QStringLiteral("deep/program"))
+        : m_folder(folder) {
         QDir().mkpath(Runtime());
         QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::copy(QStringLiteral(POINTREL_EXE), Executable());
@@ -155,7 +187,8 @@ public:
         if (withDatabase)
             Sql(TestDatabase::Schema());
     }
-    QString Folder() const { return m_dir.filePath(QStringLiteral("deep/program")); }
+    QString Folder() const { return m_dir.filePath(m_folder); }
+    QString ConfigFolder() const { return m_dir.filePath(QStringLiteral("config")); }
     QString Executable() const { return QDir(MakeFolder()).filePath(QStringLiteral("Pointrel")); }
     QString Database() const { return QDir(Folder()).filePath(QStringLiteral("Empty_data.mdb")); }
     QString Runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
@@ -173,9 +206,13 @@ public:
     }
 
     // Starts the program with this sandbox's runtime folder, from the given working folder.
-    std::unique_ptr<QProcess> Launch(const QString& workingFolder = {}) const {
+    std::unique_ptr<QProcess> Launch(const QString& workingFolder = {},
+                                     const QStringList& extraEnv = {}) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        for (const QString& pair : extraEnv)
+            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -193,6 +230,7 @@ private:
         return Folder();
     }
     QTemporaryDir m_dir;
+    QString m_folder;
 };
 
 // What a screen reader sees of a process's windows: a line "ROLE|NAME|TEXT|STATES" per object.
@@ -237,16 +275,32 @@ inline std::optional<MainWindow> WaitForWindow(const XConnection& x, qint64 pid,
     MainWindow found;
     const bool ok = WaitFor(
         [&] {
+            // The largest of the process's windows: its notification icon is a window too.
             const auto windows = x.WindowsOf(pid);
             if (windows.empty())
                 return false;
             found.window = windows.front();
             found.geometry = x.Geometry(found.window);
-            return true;
+            for (const Window w : windows)
+                if (const QRect r = x.Geometry(w);
+                    r.width() * r.height() > found.geometry.width() * found.geometry.height()) {
+                    found.window = w;
+                    found.geometry = r;
+                }
+            return found.geometry.width() > 64;
         },
         timeoutMs);
     if (!ok)
         return std::nullopt;
+    // A window manager may still place and focus the window after it is mapped: wait until it has
+    // stood still for a moment, as a person's eye would.
+    int still = 0;
+    for (int i = 0; i < 30 && still < 3; ++i) {
+        QThread::msleep(100);
+        const QRect now = x.Geometry(found.window);
+        still = now == found.geometry ? still + 1 : 0;
+        found.geometry = now;
+    }
     return found;
 }
 
@@ -283,6 +337,7 @@ public:
     bool Ready() const { return m_ready; }
     // Where the window stands on the screen.
     QRect Where() const { return m_where; }
+    qint64 Pid() const { return m_process.processId(); }
     const std::vector<ButtonEvent>& Events() {
         Read();
         return m_events;

@@ -5,11 +5,13 @@
 // manager runs; with it, an ordinary top-level window that a window manager frames and focuses.
 // Prints "ready X Y WIDTH HEIGHT" (where the window stands on the root) once it is on the screen,
 // then lines "press|release BUTTON ROOT_X ROOT_Y TIME".
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
                                         CopyFromParent, InputOutput, CopyFromParent,
                                         CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XStoreName(display, window, "click_target");
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     if (managed) {
         // Asks the window manager for exactly this place and size.
         XSizeHints hints{};

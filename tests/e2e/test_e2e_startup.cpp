@@ -40,7 +40,7 @@ TEST(Startup, ASecondCopyIsRefusedWhileTheFirstKeepsRunning) {
     EXPECT_LT(box->geometry.width(), 555);
     EXPECT_EQ(ExitCodeAfterOk(x, *second, box->window), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_EQ(x.WindowsOf(first->processId()).size(), 1u);
+    EXPECT_TRUE(WaitForWindow(x, first->processId()));
 
     // A first copy that was killed leaves nothing behind: the next start comes up normally.
     first->kill();
@@ -147,6 +147,8 @@ TEST(Startup, TheExitClosesTheDatabaseSoNothingStaysInAWriteAheadLog) {
     ASSERT_TRUE(main);
     x.ClickAt(main->Center(Idc::Execute)); // writes perform_parameter
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(sandbox.Database() + "-wal"); }, 3000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return sandbox.Value("SELECT perform_parameter FROM configuration_table") == "1"; }, 3000));
     x.ClickAt(main->Center(Idc::Cancel));
     ASSERT_TRUE(process->waitForFinished(5000));
     EXPECT_EQ(process->exitCode(), 0);

@@ -140,15 +140,20 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto* keyEvent = static_cast<const xcb_key_press_event_t*>(message);
+    const bool onRoot = keyEvent->event == NativeConnection().root;
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         Key& key = m_keys[i];
-        if (!key.grabbed || key.keycode != keyEvent->detail || keyEvent->event != NativeConnection().root)
+        if (!key.grabbed || key.keycode != keyEvent->detail)
             continue;
+        // A release ends the press wherever it goes: when the key's action gave one of our windows
+        // the focus, the release arrives there instead of at the grab.
         if (type == XCB_KEY_RELEASE) {
             key.down = false;
             key.releasedAt = keyEvent->time;
-            return true;
+            return onRoot;
         }
+        if (!onRoot)
+            continue;
         // A repeat: the key is still down, or (without detectable auto-repeat) its release came at
         // the very time of this press.
         const bool repeat = key.down || (key.releasedAt != 0 && key.releasedAt == keyEvent->time);
