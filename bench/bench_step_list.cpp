@@ -1,5 +1,5 @@
-// Prints the time of LoadSteps and of a header sort for 1,000, 10,000 and 100,000 steps, in the real
-// window under Qt's offscreen platform.
+// Prints the time of LoadSteps, of a header sort, of the start-up, of a pass, and of an add, an update and
+// a delete for 1,000, 10,000 and 100,000 steps, in the real window under Qt's offscreen platform.
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "support/TestDatabase.h"
@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 
@@ -17,9 +21,10 @@ namespace {
 class SilentBoxes final : public IMessageBoxes {
 public:
     void Warning(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        if (text != QStringLiteral("添加成功!"))
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
 };
 
 void Fill(const TestDatabase& db, int rows) {
@@ -41,12 +46,55 @@ double MedianMs(std::vector<double> samples) {
 }
 } // namespace
 
+struct EditTimes {
+    int rows = 0;
+    double add = 0, update = 0, remove = 0;
+};
+
+// One add, one update and one delete through the window's buttons, each timed until the list is shown.
+EditTimes MeasureEdits(CPointrelDlg& dlg, int rows) {
+    const auto edit = [&](int id) { return dlg.ControlAs<QLineEdit>(id); };
+    const auto press = [&](int id) {
+        QElapsedTimer timer;
+        timer.start();
+        dlg.ControlAs<QPushButton>(id)->click();
+        QApplication::processEvents();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    EditTimes t{rows, 0, 0, 0};
+    dlg.InitializeEditor();
+    edit(Idc::Order)->setText(QStringLiteral("999999"));
+    edit(Idc::Content)->setText(QStringLiteral("新步骤"));
+    edit(Idc::X)->setText(QStringLiteral("10"));
+    edit(Idc::Y)->setText(QStringLiteral("20"));
+    edit(Idc::Delay)->setText(QStringLiteral("0"));
+    t.add = press(Idc::Add);
+    if (dlg.StepModel()->rowCount() != rows + 1)
+        std::fprintf(stderr, "add: %d rows\n", dlg.StepModel()->rowCount());
+    dlg.StepList()->selectionModel()->select(dlg.StepModel()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dlg.SelectStep();
+    edit(Idc::Content)->setText(QStringLiteral("changed"));
+    t.update = press(Idc::Update);
+    dlg.StepList()->selectionModel()->select(dlg.StepModel()->index(rows, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QElapsedTimer timer;
+    timer.start();
+    dlg.DeleteStep();
+    QApplication::processEvents();
+    t.remove = timer.nsecsElapsed() / 1e6;
+    if (dlg.StepModel()->rowCount() != rows)
+        std::fprintf(stderr, "delete: %d rows\n", dlg.StepModel()->rowCount());
+    return t;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SilentBoxes boxes;
     SetMessageBoxes(&boxes);
     std::printf("%-10s %14s %14s %14s %14s\n", "rows", "LoadSteps ms", "sort ms", "start-up ms", "pass ms");
+    std::vector<EditTimes> edits;
     for (const int rows : {1000, 10000, 100000}) {
         TestDatabase db;
         Fill(db, rows);
@@ -79,7 +127,14 @@ int main(int argc, char** argv) {
         const double pass = timer.nsecsElapsed() / 1e6;
         std::printf("%-10d %14.1f %14.1f %14.1f %14.1f\n", rows, MedianMs(loads), MedianMs(sorts), startup,
                     pass);
+        edits.push_back(MeasureEdits(dlg, rows));
+        std::printf("%-10s capture timer running while capture is off: %s\n", "",
+                    dlg.TimerRunning(1) ? "yes" : "no");
     }
+    std::printf("\n%-10s %14s %14s %14s   (from the button press to the list shown again)\n", "rows", "add ms",
+                "update ms", "delete ms");
+    for (const EditTimes& t : edits)
+        std::printf("%-10d %14.1f %14.1f %14.1f\n", t.rows, t.add, t.update, t.remove);
     SetMessageBoxes(nullptr);
     return 0;
 }
