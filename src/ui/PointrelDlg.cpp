@@ -34,6 +34,20 @@ static QIcon ProgramIcon() {
 }
 
 namespace {
+// The step list's header. The template's columns are wider together than the list, so the last
+// visible column is cut by the list's edge: its title is centred in the part that shows, not in
+// the whole column, so that it can be read.
+class CStepListHeader final : public QHeaderView {
+public:
+    explicit CStepListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        const QRect shown = rect.intersected(viewport()->rect());
+        QHeaderView::paintSection(painter, shown.isEmpty() ? rect : shown, logicalIndex);
+    }
+};
+
 // The window font: 9 points of a CJK font.
 QFont WindowFont() {
     QFont font;
@@ -108,6 +122,7 @@ void CPointrelDlg::BuildControls() {
         case ControlKind::ListView: {
             m_stepModel = new StepListModel(this);
             m_stepList = new QTreeView(this);
+            m_stepList->setHeader(new CStepListHeader(m_stepList));
             m_stepList->setModel(m_stepModel);
             m_stepList->setRootIsDecorated(false);
             m_stepList->setItemsExpandable(false);
@@ -143,8 +158,20 @@ void CPointrelDlg::BuildControls() {
             auto* label = new QLabel(caption, this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(spec.styles & Style::Wrap);
-            label->setAlignment(Qt::AlignLeft |
-                                ((spec.styles & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop));
+            // The compact-view switch stands right beside the caption of check box 1033: centred in
+            // its box, its text keeps a gap on both sides.
+            const Qt::Alignment horizontal = spec.id == Idc::CompactSwitch ? Qt::AlignHCenter : Qt::AlignLeft;
+            label->setAlignment(horizontal | ((spec.styles & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop));
+            // A line of text needs the font's whole line height: 8 units hold the em but not the
+            // descender, which would cut "y" into "v". A label grows to that height about its
+            // centre when it is centred, downward otherwise; its place stays the template's.
+            const int lineHeight = label->fontMetrics().height();
+            if (!(spec.styles & Style::Wrap) && rect.height() < lineHeight) {
+                const int grow = lineHeight - rect.height();
+                if (spec.styles & Style::VCenter)
+                    rect.setTop(rect.top() - grow / 2);
+                rect.setHeight(lineHeight);
+            }
             widget = label;
             break;
         }

@@ -48,8 +48,20 @@ TEST_F(MainWindow, EveryControlStandsWhereTheTemplatePutsIt) {
             break;
         case ControlKind::StaticText:
             EXPECT_TRUE(qobject_cast<QLabel*>(widget));
-            if (spec.styles & Style::Wrap)
+            if (spec.styles & Style::Wrap) {
                 expected.setHeight(widget->height()); // a wrapping text takes the lines it needs
+            } else {
+                // A line of text is as tall as the font's line, grown about its centre or downward.
+                const int line = widget->fontMetrics().height();
+                EXPECT_GE(widget->height(), line);
+                EXPECT_EQ(widget->geometry().left(), expected.left());
+                EXPECT_EQ(widget->width(), expected.width());
+                if (spec.styles & Style::VCenter)
+                    EXPECT_EQ(widget->geometry().center().y(), expected.center().y());
+                else
+                    EXPECT_EQ(widget->geometry().top(), expected.top());
+                expected = widget->geometry();
+            }
             break;
         case ControlKind::CheckBox:
             EXPECT_TRUE(qobject_cast<QCheckBox*>(widget));
