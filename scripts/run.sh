@@ -11,7 +11,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
     cat <<MSG
 There is no display here (DISPLAY is not set), so nobody can see the window.
 Pointrel starts all the same, on a virtual X server, display :$n, and clicks there.
-  To see it:  DISPLAY=:$n import -window root pointrel.png   (then open pointrel.png)
+  To see it:  DISPLAY=:$n import -window root pointrel.png   (ImageMagick's import; then open pointrel.png)
   To stop it: press Ctrl+C here.
 To use Pointrel for real, run this command from a terminal of an X11 desktop session.
 MSG
