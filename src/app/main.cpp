@@ -1,6 +1,7 @@
 #include "app/PointrelApp.h"
 #include "platform/PlatformServices.h"
 #include "ui/MessageBox.h"
+#include "ui/PointrelDlg.h"
 
 #include <QApplication>
 
@@ -10,8 +11,11 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     LoadToolkitTranslation();
     CPointrelApp app;
-    if (!app.InitInstance(CreatePlatformServices()))
+    CPointrelDlg* window = app.InitInstance(CreatePlatformServices());
+    if (!window)
         return app.ExitInstance();
+    // The end of the session ends the program through its exit path, the database closed.
+    HandleTerminationRequests([window] { window->OnCancel(); });
     QApplication::exec();
     return app.ExitInstance();
 }

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeInstanceGuard.h"
 #include "platform/fake/FakePointer.h"
 #include "platform/posix/FileLockInstanceGuard.h"
+#include "platform/posix/TerminationSignals.h"
 #include "platform/x11/X11DesktopWindow.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11KeyboardEvents.h"
@@ -42,4 +43,8 @@ std::unique_ptr<PlatformServices> CreateFakePlatformServices() {
     services->hotKeys = std::make_unique<FakeHotKeys>();
     services->autostart = std::make_unique<FakeAutostart>();
     return services;
+}
+
+bool HandleTerminationRequests(std::function<void()> onTerminate) {
+    return HandleTerminationSignals(std::move(onTerminate));
 }

@@ -6,6 +6,7 @@
 #include "platform/InstanceGuard.h"
 #include "platform/Pointer.h"
 
+#include <functional>
 #include <memory>
 
 // The desktop services the program uses, picked once at start-up.
@@ -23,3 +24,7 @@ std::unique_ptr<PlatformServices> CreatePlatformServices();
 
 // The fakes alone, for tests.
 std::unique_ptr<PlatformServices> CreateFakePlatformServices();
+
+// The end of the session (or Ctrl+C in a terminal) runs onTerminate on the main thread instead of
+// killing the process where it stands.
+bool HandleTerminationRequests(std::function<void()> onTerminate);

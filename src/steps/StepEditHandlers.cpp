@@ -123,12 +123,9 @@ void CPointrelDlg::UpdateStep() {
 }
 
 void CPointrelDlg::DeleteStep() {
-    const QModelIndexList selected = m_stepList->selectionModel()->selectedRows();
-    if (selected.isEmpty())
+    const int top = TopSelectedRow();
+    if (top < 0)
         return;
-    int top = selected.front().row();
-    for (const QModelIndex& index : selected)
-        top = std::min(top, index.row());
     const long long position = LoadPositionOf(m_stepModel->Row(top).loadNumber);
     if (!MessageBoxes().AskYesNo(this, kConfirmDelete, kConfirmCaption))
         return;

@@ -47,13 +47,20 @@ void CPointrelDlg::LoadSteps() {
         ShowDatabaseError(*failure);
 }
 
-void CPointrelDlg::SelectStep() {
+int CPointrelDlg::TopSelectedRow() const {
     const QModelIndexList selected = m_stepList->selectionModel()->selectedRows();
     if (selected.isEmpty())
-        return;
+        return -1;
     int top = selected.front().row();
     for (const QModelIndex& index : selected)
         top = std::min(top, index.row());
+    return top;
+}
+
+void CPointrelDlg::SelectStep() {
+    const int top = TopSelectedRow();
+    if (top < 0)
+        return;
     const StepRow& row = m_stepModel->Row(top);
     g_selectedRow = LoadPositionOf(row.loadNumber);
     Control(Idc::Update)->setEnabled(true);

@@ -161,7 +161,8 @@ void CPointrelDlg::BuildControls() {
             // The compact-view switch stands right beside the caption of check box 1033: centred in
             // its box, its text keeps a gap on both sides.
             const Qt::Alignment horizontal = spec.id == Idc::CompactSwitch ? Qt::AlignHCenter : Qt::AlignLeft;
-            label->setAlignment(horizontal | ((spec.styles & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop));
+            label->setAlignment(horizontal |
+                                ((spec.styles & Style::VCenter) ? Qt::AlignVCenter : Qt::AlignTop));
             // A line of text needs the font's whole line height: 8 units hold the em but not the
             // descender, which would cut "y" into "v". A label grows to that height about its
             // centre when it is centred, downward otherwise; its place stays the template's.

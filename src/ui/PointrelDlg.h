@@ -140,6 +140,8 @@ private:
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
     void ResetCombos();
+    // The selected row nearest the top of the list, or -1.
+    int TopSelectedRow() const;
     // Stores the visibility when it differs from what was last stored; a failed write is reported
     // once, not at every paint.
     void StoreVisibility(const std::string& value);

@@ -154,6 +154,16 @@ TEST(Startup, TheExitClosesTheDatabaseSoNothingStaysInAWriteAheadLog) {
     EXPECT_EQ(process->exitCode(), 0);
     EXPECT_FALSE(QFile::exists(sandbox.Database() + "-wal")) << "the last connection's close removes it";
     EXPECT_EQ(sandbox.Value("SELECT perform_parameter FROM configuration_table"), "1");
+
+    // The end of the session (SIGTERM) takes the same way out.
+    process = sandbox.Launch();
+    ASSERT_TRUE(WaitForWindow(x, process->processId()));
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(sandbox.Database() + "-wal"); }, 3000));
+    process->terminate();
+    ASSERT_TRUE(process->waitForFinished(5000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(sandbox.Database() + "-wal"));
 }
 
 POINTREL_E2E_TEST_MAIN
