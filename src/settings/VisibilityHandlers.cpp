@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QWindowStateChangeEvent>
+#include <utility>
 
 namespace {
 // The tip holds 63 bytes of the code page of simplified Chinese.
@@ -31,13 +32,13 @@ void CPointrelDlg::RemoveTrayIcon() {
 void CPointrelDlg::ShowMainWindow() {
     if (!isVisible())
         m_platform.desktopWindow->KeepOffTaskbar(NativeId());
+    // Cleared first: the state change of showNormal() must not take it for a restore from the taskbar.
+    const bool wasOnTaskbar = std::exchange(m_minimisedAsHidden, false);
     showNormal();
     raise();
     activateWindow();
-    if (m_minimisedAsHidden) {
-        m_minimisedAsHidden = false;
+    if (wasOnTaskbar)
         m_platform.desktopWindow->SetOnTaskbar(NativeId(), false);
-    }
     g_accordingTo = "1";
     StoreVisibility("1");
 }
