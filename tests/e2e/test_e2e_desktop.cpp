@@ -245,7 +245,7 @@ TEST_F(Desktop, WithoutATrayHostTheWindowStaysReachable) {
 
 TEST_F(Desktop, TheAutostartEntryFromAHostileFolderRunsExactlyTheExecutable) {
     // GLib checks the program of an Exec line before it expands "%%", so a "%" in the folder is tested
-    // against the specification's reading only (the unit tests).
+    // by the unit tests' reading of the Desktop Entry rules only.
     Sandbox hostile(true, QStringLiteral("my \"pro$grams\" `x` \\ 新"));
     hostile.Sql(QString::fromLatin1(kOneStep) + SettingsRow());
     program = hostile.Launch();
