@@ -28,6 +28,11 @@ start_x_session() {
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
             sleep 0.1
         done
+        # A round meant to run under openbox must not pass without it.
+        if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            echo "openbox did not start on $DISPLAY" >&2
+            return 1
+        fi
         export POINTREL_E2E_WM=openbox
     else
         unset POINTREL_E2E_WM

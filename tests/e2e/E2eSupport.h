@@ -384,6 +384,11 @@ private:
             fprintf(stderr, "the end-to-end tests need an X server: run them through scripts/test.sh\n");    \
             return 1;                                                                                        \
         }                                                                                                    \
+        if (!qEnvironmentVariableIsEmpty("POINTREL_E2E_WM") && !e2e::XConnection().HasWindowManager()) {     \
+            fprintf(stderr, "the window manager %s is not running on this display\n",                        \
+                    qgetenv("POINTREL_E2E_WM").constData());                                                 \
+            return 1;                                                                                        \
+        }                                                                                                    \
         ::testing::InitGoogleTest(&argc, argv);                                                              \
         return RUN_ALL_TESTS();                                                                              \
     }
