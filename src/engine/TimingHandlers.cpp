@@ -11,7 +11,7 @@ void CPointrelDlg::SetTimingValid(bool valid) {
     const bool changed = g_timingValid != valid;
     g_timingValid = valid;
     if (changed)
-        ApplyControlColours();
+        ApplyTimingColours();
 }
 
 void CPointrelDlg::OnDelayChanged() {

@@ -40,10 +40,14 @@ void CPointrelDlg::ToggleCompactView() {
 }
 
 void CPointrelDlg::ApplyControlColours() {
-    const QColor timing = g_timingValid ? QColor(0, 0, 0) : QColor(255, 0, 0);
-    SetTextColour(Control(Idc::Period), QPalette::Text, timing);
-    SetTextColour(Control(Idc::Delay), QPalette::Text, timing);
     SetTextColour(Control(Idc::CompactSwitch), QPalette::WindowText, QColor(255, 0, 0));
     SetTextColour(Control(Idc::KeyHelp), QPalette::WindowText, QColor(0, 0, 255));
     SetTextColour(Control(Idc::Note), QPalette::WindowText, QColor(34, 139, 34));
+    ApplyTimingColours();
+}
+
+void CPointrelDlg::ApplyTimingColours() {
+    const QColor timing = g_timingValid ? QColor(0, 0, 0) : QColor(255, 0, 0);
+    SetTextColour(Control(Idc::Period), QPalette::Text, timing);
+    SetTextColour(Control(Idc::Delay), QPalette::Text, timing);
 }

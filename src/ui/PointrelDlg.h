@@ -98,7 +98,10 @@ public:
 
     // Compact view and colours (settings/CompactViewHandlers.cpp).
     void ToggleCompactView();
+    // The fixed colours of statics 1024, 1032 and 1034, and the timing colours.
     void ApplyControlColours();
+    // Edits 1006 and 1007 red while g_timingValid is false.
+    void ApplyTimingColours();
 
     // Writes one field of the settings row; false (after its message) when the write failed.
     bool TrySaveSetting(const char* field, const std::string& value);

@@ -197,11 +197,7 @@ TEST_F(Desktop, WithoutATrayHostTheWindowStaysReachable) {
     // Minimised, never withdrawn: under a window manager it is iconified onto the taskbar, without
     // one it stays on the screen.
     const Atom wmState = XInternAtom(x.get(), "WM_STATE", False);
-    bool reachable = false;
-    for (const Window w : x.WindowsOf(program->processId(), 2)) {
-        (void)w;
-        reachable = true;
-    }
+    bool reachable = !x.WindowsOf(program->processId()).empty();
     if (!reachable && x.HasWindowManager()) {
         // Iconified windows are unmapped: look for the client by its WM_STATE.
         Window root = 0, parent = 0, *children = nullptr;
