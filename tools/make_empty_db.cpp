@@ -1,4 +1,5 @@
-// Build helper: creates the empty database from the schema file, only when the target is absent.
+// Build helper: creates the database a new user starts with from the schema file and, when given, a
+// file of first rows; only when the target is absent.
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
@@ -8,20 +9,25 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        QTextStream(stderr) << "usage: make_empty_db SCHEMA.sql TARGET.mdb\n";
+    if (argc != 3 && argc != 4) {
+        QTextStream(stderr) << "usage: make_empty_db SCHEMA.sql TARGET.mdb [FIRST-ROWS.sql]\n";
         return 2;
     }
-    const QString schemaPath = QString::fromLocal8Bit(argv[1]);
     const QString target = QString::fromLocal8Bit(argv[2]);
     if (QFile::exists(target))
         return 0;
-    QFile schema(schemaPath);
-    if (!schema.open(QIODevice::ReadOnly)) {
-        QTextStream(stderr) << "cannot read " << schemaPath << "\n";
-        return 1;
+    QString text;
+    for (int i : {1, 3}) {
+        if (i >= argc)
+            continue;
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            QTextStream(stderr) << "cannot read " << path << "\n";
+            return 1;
+        }
+        text += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
     }
-    const QString text = QString::fromUtf8(schema.readAll());
     const QString tmp = target + ".part";
     QFile::remove(tmp);
     bool ok = true;

@@ -30,7 +30,7 @@ constexpr auto kSliceBudget = std::chrono::milliseconds(20);
 void CPointrelDlg::ToggleExecution() {
     auto* button = ControlAs<QPushButton>(Idc::Execute);
     const QString caption = button->text();
-    const int period = ReadNumber(ControlAs<QLineEdit>(Idc::Period)->text().toStdString());
+    const int period = ReadNumber(FieldText(Idc::Period).toStdString());
     SetTimingValid(true);
     g_secondsCounter = 0;
     if (m_stepModel->rowCount() == 0) {

@@ -35,13 +35,12 @@ void CPointrelDlg::OnHotKey(int hotKeyId) {
         ToggleExecution();
         break;
     case 1003:
-        if (g_hotKeyHidden < 1) {
-            ++g_hotKeyHidden;
+        // F3 acts on what the person sees: a shown window hides, a hidden or minimised one comes
+        // back, however it got there (the icon's menu, minimising, a second start).
+        if (isVisible() && !isMinimized())
             HideMainWindow();
-        } else {
+        else
             ShowMainWindow();
-            g_hotKeyHidden = 0;
-        }
         break;
     case 1004:
         OnCancel();

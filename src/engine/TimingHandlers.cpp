@@ -17,23 +17,24 @@ void CPointrelDlg::SetTimingValid(bool valid) {
 void CPointrelDlg::OnDelayChanged() {
     SetTimingValid(true);
     auto* delay = ControlAs<QLineEdit>(Idc::Delay);
-    const std::string text = delay->text().toStdString();
-    if (DelayRefused(text, ControlAs<QLineEdit>(Idc::Period)->text().toStdString())) {
+    const std::string text = FieldText(Idc::Delay).toStdString();
+    if (DelayRefused(text, FieldText(Idc::Period).toStdString())) {
         SetTimingValid(false);
         ShowMessage(this,
                     QString::fromUtf8(DelayMessage().data(), static_cast<qsizetype>(DelayMessage().size())));
-        delay->clear(); // the rule runs again on the empty text, which it never refuses
+        SetFieldText(Idc::Delay, QString()); // the rule runs again on the empty text, which it never refuses
         delay->setFocus();
         return;
     }
-    if (const std::string kept = TimingFieldText(text); kept != text)
-        delay->setText(QString::fromStdString(kept));
+    if (const std::string kept = TimingFieldText(text);
+        kept != text && !SetFieldText(Idc::Delay, QString::fromStdString(kept)))
+        OnDelayChanged(); // the field shows the same start: the rule runs on the cleaned text all the same
 }
 
 void CPointrelDlg::OnPeriodChanged() {
     SetTimingValid(true);
     auto* period = ControlAs<QLineEdit>(Idc::Period);
-    const std::string text = period->text().toStdString();
+    const std::string text = FieldText(Idc::Period).toStdString();
     if (const int refused = PeriodRefusedAt(ReadNumber(text))) {
         SetTimingValid(false);
         ShowMessage(this, QString::fromStdString(PeriodMessage(refused)));
@@ -41,7 +42,9 @@ void CPointrelDlg::OnPeriodChanged() {
         return;
     }
     if (const std::string kept = TimingFieldText(text); kept != text) {
-        period->setText(QString::fromStdString(kept)); // the run this causes does the write
+        // The run this causes does the write; when the field shows the same start, it is run here.
+        if (!SetFieldText(Idc::Period, QString::fromStdString(kept)))
+            OnPeriodChanged();
         return;
     }
     SaveSetting("configure_values", text);

@@ -50,7 +50,7 @@ void CPointrelDlg::LoadSettings() {
         return;
     }
 
-    ControlAs<QLineEdit>(Idc::Period)->setText(QString::fromStdString(working.configure_values.value_or("")));
+    SetFieldText(Idc::Period, QString::fromStdString(working.configure_values.value_or("")));
 
     const bool batchMode = IsFlagOn(working.batch_execution);
     SetCheckSilently(Idc::BatchMode, batchMode);

@@ -2,7 +2,7 @@
 // input rule of the order and position fields.
 #include "steps/StepRules.h"
 #include "storage/DatabaseError.h"
-#include "storage/Recordset.h"
+#include "storage/StepStore.h"
 #include "ui/Globals.h"
 #include "ui/MessageBox.h"
 #include "ui/PointrelDlg.h"
@@ -17,10 +17,11 @@
 namespace {
 const QString kFieldsEmpty = QStringLiteral("注意：相关信息不能为空!");
 const QString kOrderExists = QStringLiteral("注意：已存在此项编号，请重新输入新值！谢谢！");
-const QString kListEmpty = QStringLiteral("列表内数据为空");
 const QString kAdded = QStringLiteral("添加成功!");
 const QString kConfirmDelete = QStringLiteral("是否确认删除？");
 const QString kConfirmCaption = QStringLiteral("温馨提示!");
+const QString kFileChanged =
+    QStringLiteral("注意：数据文件已被其他程序修改，未作任何更改。列表已重新载入，请重新选择！");
 
 std::string Utf8(const QString& text) {
     return text.toStdString();
@@ -59,24 +60,19 @@ void CPointrelDlg::AddStep() {
     }
     const std::string clickKind = ComboChoiceText(Idc::ClickKind, 0);
     const std::string button = ComboChoiceText(Idc::Button, 1);
+    const int clickKindChoice = ControlAs<QComboBox>(Idc::ClickKind)->currentIndex();
+    const int buttonChoice = ControlAs<QComboBox>(Idc::Button)->currentIndex();
     InitializeEditor();
     try {
-        Recordset& rs = *m_pStepRecordset;
-        rs.AddNew();
-        const std::string values[] = {order,
-                                      Utf8(EditorValues[1]),
-                                      Utf8(EditorValues[2]),
-                                      Utf8(EditorValues[3]),
-                                      Utf8(EditorValues[4]),
-                                      clickKind,
-                                      button};
-        for (std::size_t f = 0; f < kStepFieldNames.size(); ++f)
-            rs.PutCollect(QString::fromLatin1(kStepFieldNames[f]), values[f]);
-        rs.Update();
+        m_stepStore->Add({order, Utf8(EditorValues[1]), Utf8(EditorValues[2]), Utf8(EditorValues[3]),
+                          Utf8(EditorValues[4]), clickKind, button});
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);
-        // Nothing was stored: the typed step comes back into the editor, so that it is not lost.
+        // Nothing was stored: the typed step comes back into the editor, its two choices included,
+        // so that it is not lost and a second try stores what was meant.
         UpdateData(false);
+        ControlAs<QComboBox>(Idc::ClickKind)->setCurrentIndex(clickKindChoice);
+        ControlAs<QComboBox>(Idc::Button)->setCurrentIndex(buttonChoice);
         return;
     }
     ShowMessage(this, kAdded);
@@ -94,23 +90,19 @@ void CPointrelDlg::UpdateStep() {
         return;
     }
     try {
-        Recordset& rs = *m_pStepRecordset;
-        if (rs.AtBOF()) {
-            ShowMessage(this, kListEmpty);
+        StepRecord values = m_selectedStep.record;
+        values.Str_title = Utf8(EditorValues[1]);
+        values.Str_x_axis = Utf8(EditorValues[2]);
+        values.Str_y_axis = Utf8(EditorValues[3]);
+        values.Str_delay = Utf8(EditorValues[4]);
+        values.Str_execution = ComboChoiceText(Idc::ClickKind, 0);
+        values.Str_implement_way = ComboChoiceText(Idc::Button, 1);
+        if (m_stepStore->Update(m_selectedStep.id, m_selectedStep.record, values) ==
+            StepStore::Outcome::Changed) {
+            ShowMessage(this, kFileChanged);
+            InitializeEditor();
             return;
         }
-        rs.MoveFirst();
-        rs.Move(g_selectedRow);
-        const std::string clickKind = ComboChoiceText(Idc::ClickKind, 0);
-        const std::string button = ComboChoiceText(Idc::Button, 1);
-        // The order number of a step never changes.
-        const std::pair<const char*, std::string> fields[] = {
-            {"Str_title", Utf8(EditorValues[1])},  {"Str_x_axis", Utf8(EditorValues[2])},
-            {"Str_y_axis", Utf8(EditorValues[3])}, {"Str_delay", Utf8(EditorValues[4])},
-            {"Str_execution", clickKind},          {"Str_implement_way", button}};
-        for (const auto& [field, value] : fields)
-            rs.PutCollect(QString::fromLatin1(field), value);
-        rs.Update();
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);
         return;
@@ -126,15 +118,15 @@ void CPointrelDlg::DeleteStep() {
     const int top = TopSelectedRow();
     if (top < 0)
         return;
-    const long long position = LoadPositionOf(m_stepModel->Row(top).loadNumber);
+    const StepRow shown = m_stepModel->Row(top);
     if (!MessageBoxes().AskYesNo(this, kConfirmDelete, kConfirmCaption))
         return;
     try {
-        Recordset& rs = *m_pStepRecordset;
-        rs.MoveFirst();
-        rs.Move(position);
-        rs.Delete();
-        rs.Update();
+        if (m_stepStore->Delete(shown.id, shown.record) == StepStore::Outcome::Changed) {
+            ShowMessage(this, kFileChanged);
+            InitializeEditor();
+            return;
+        }
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);
         return;

@@ -1,7 +1,7 @@
 // The step list's handlers of the main window: loading, selection, the editor reset and sorting.
 #include "steps/StepRules.h"
 #include "storage/DatabaseError.h"
-#include "storage/Recordset.h"
+#include "storage/StepStore.h"
 #include "ui/Globals.h"
 #include "ui/PointrelDlg.h"
 #include "ui/StepListModel.h"
@@ -14,37 +14,29 @@
 #include <QTreeView>
 
 void CPointrelDlg::LoadSteps() {
-    m_stepModel->Clear();
     std::vector<StepRow> rows;
-    std::optional<DatabaseError> failure;
     try {
-        Recordset& rs = *m_pStepRecordset;
-        if (!rs.AtBOF()) {
-            rs.MoveFirst();
-            rows.reserve(rs.RowCount());
-            while (!rs.AtEOF()) {
-                StepRow row;
-                row.loadNumber = LoadNumberText(rows.size());
-                std::string* fields[] = {&row.record.Serialnumber,     &row.record.Str_title,
-                                         &row.record.Str_x_axis,       &row.record.Str_y_axis,
-                                         &row.record.Str_delay,        &row.record.Str_execution,
-                                         &row.record.Str_implement_way};
-                for (std::size_t f = 0; f < kStepFieldNames.size(); ++f)
-                    *fields[f] =
-                        rs.GetCollect(QString::fromLatin1(kStepFieldNames[f])).value_or(std::string());
-                rows.push_back(std::move(row));
-                rs.MoveNext();
-            }
+        // Nothing written since the list was read, and the list still in its load order: the rows
+        // it shows are what a read would give. Only the selection goes, as with a new list.
+        if (m_stepsInLoadOrder && !m_stepStore->ChangedSinceRead()) {
+            m_stepList->selectionModel()->clear();
+            return;
         }
+        m_stepModel->Clear();
+        std::vector<StoredStep> stored = m_stepStore->ReadAll();
+        rows.reserve(stored.size());
+        for (StoredStep& step : stored)
+            rows.push_back(StepRow{LoadNumberText(rows.size()), std::move(step.record), step.id});
     } catch (const DatabaseError& error) {
-        failure = error;
+        m_stepModel->Clear();
+        m_stepsInLoadOrder = false;
+        ShowDatabaseError(error);
+        return;
     }
-    // The list keeps its rows in the order of their load numbers as text; the rows read before an
-    // error stay in the list.
+    // The list keeps its rows in the order of their load numbers as text.
     PlaceInLoadOrder(rows);
     m_stepModel->SetRows(std::move(rows));
-    if (failure)
-        ShowDatabaseError(*failure);
+    m_stepsInLoadOrder = true;
 }
 
 int CPointrelDlg::TopSelectedRow() const {
@@ -62,7 +54,7 @@ void CPointrelDlg::SelectStep() {
     if (top < 0)
         return;
     const StepRow& row = m_stepModel->Row(top);
-    g_selectedRow = LoadPositionOf(row.loadNumber);
+    m_selectedStep = {row.id, row.record};
     Control(Idc::Update)->setEnabled(true);
     Control(Idc::Order)->setEnabled(false);
     // Copies first: setting an edit's text runs its change rule, which may touch the list.
@@ -74,11 +66,11 @@ void CPointrelDlg::SelectStep() {
     };
     selectCombo(Idc::ClickKind, record.Str_execution);
     selectCombo(Idc::Button, record.Str_implement_way);
-    ControlAs<QLineEdit>(Idc::Order)->setText(QString::fromStdString(record.Serialnumber));
-    ControlAs<QLineEdit>(Idc::Content)->setText(QString::fromStdString(record.Str_title));
-    ControlAs<QLineEdit>(Idc::X)->setText(QString::fromStdString(record.Str_x_axis));
-    ControlAs<QLineEdit>(Idc::Y)->setText(QString::fromStdString(record.Str_y_axis));
-    ControlAs<QLineEdit>(Idc::Delay)->setText(QString::fromStdString(record.Str_delay));
+    SetFieldText(Idc::Order, QString::fromStdString(record.Serialnumber));
+    SetFieldText(Idc::Content, QString::fromStdString(record.Str_title));
+    SetFieldText(Idc::X, QString::fromStdString(record.Str_x_axis));
+    SetFieldText(Idc::Y, QString::fromStdString(record.Str_y_axis));
+    SetFieldText(Idc::Delay, QString::fromStdString(record.Str_delay));
 }
 
 void CPointrelDlg::InitializeEditor() {
@@ -95,7 +87,7 @@ void CPointrelDlg::InitializeEditor() {
 void CPointrelDlg::ClearEditor() {
     // In this order; clearing runs each field's change rule, which an empty text always passes.
     for (const int id : {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Delay})
-        ControlAs<QLineEdit>(id)->clear();
+        SetFieldText(id, QString());
 }
 
 void CPointrelDlg::ResetCombos() {
@@ -118,12 +110,15 @@ std::vector<std::string> ColumnKeys(const StepListModel& model, int column) {
 } // namespace
 
 void CPointrelDlg::SortByColumn(int column) {
-    if (column >= 0 && column < m_stepModel->columnCount())
+    if (column >= 0 && column < m_stepModel->columnCount()) {
         m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, column), SortDirection));
+        m_stepsInLoadOrder = false;
+    }
     SortDirection = NextSortDirection(SortDirection);
 }
 
 void CPointrelDlg::SortByOrder() {
     SortDirection = -1;
     m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, 1), SortDirection));
+    m_stepsInLoadOrder = false;
 }

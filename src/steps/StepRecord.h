@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 // One click step: a record of record_table and a row of the step list. All seven fields are text.
@@ -19,10 +20,12 @@ inline constexpr std::array<const char*, 7> kStepFieldNames = {
     "Serialnumber", "Str_title",     "Str_x_axis",       "Str_y_axis",
     "Str_delay",    "Str_execution", "Str_implement_way"};
 
-// A row of the step list: the load number (column 0) and the seven fields (columns 1 to 7).
+// A row of the step list: the load number (column 0), the seven fields (columns 1 to 7), and the id
+// under which the step is stored.
 struct StepRow {
     std::string loadNumber;
     StepRecord record;
+    std::int64_t id = 0;
 
     const std::string& Column(int column) const;
 };

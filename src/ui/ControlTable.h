@@ -45,6 +45,12 @@ inline constexpr int BatchButton = 1039;
 inline constexpr int Static = -1; // the unnumbered labels
 } // namespace Idc
 
+// The most characters a number field (order, x, y, delay, period) holds: a 32-bit number with its
+// sign. A paste of megabytes is cut there as it arrives, so the field never lays out more.
+inline constexpr int kNumberFieldLength = 11;
+// The most characters the content field holds; a longer stored note is kept whole aside.
+inline constexpr int kNoteFieldLength = 32767;
+
 enum class ControlKind { PushButton, ListView, Edit, StaticText, CheckBox, ComboBox, Icon };
 
 namespace Style {

@@ -8,8 +8,6 @@ std::string g_programName;
 std::string g_accordingTo;
 bool g_timingValid = true;
 int g_secondsCounter = 0;
-long long g_selectedRow = 0;
-int g_hotKeyHidden = 0;
 int g_captureState = 0;
 
 namespace {
@@ -28,8 +26,6 @@ void ResetProcessState() {
     g_accordingTo.clear();
     g_timingValid = true;
     g_secondsCounter = 0;
-    g_selectedRow = 0;
-    g_hotKeyHidden = 0;
     g_captureState = 0;
 }
 

@@ -4,6 +4,7 @@
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "storage/Recordset.h"
+#include "storage/StepStore.h"
 #include "ui/AboutDlg.h"
 #include "ui/Globals.h"
 #include "ui/MessageBox.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
-#include <limits>
 
 // Icon resource 132. It lives in the resources of this static library, which must be registered
 // by hand (at global scope, as the macro declares a function).
@@ -62,8 +62,7 @@ constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Dela
 
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, QWidget* parent)
     : QWidget(parent), m_connection(connection), m_platform(platform),
-      m_pStepRecordset(std::make_unique<Recordset>()), m_pConfigRecordset(std::make_unique<Recordset>()),
-      m_hIcon(ProgramIcon()) {
+      m_pConfigRecordset(std::make_unique<Recordset>()), m_hIcon(ProgramIcon()) {
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -148,8 +147,9 @@ void CPointrelDlg::BuildControls() {
         case ControlKind::Edit: {
             auto* edit = new QLineEdit(this);
             edit->setReadOnly(spec.styles & Style::ReadOnly);
-            // No length limit: a long stored text must come back whole when the step is written.
-            edit->setMaxLength(std::numeric_limits<int>::max());
+            // Laying out and drawing megabytes of text at every cursor blink would freeze the window.
+            // A longer stored text is held whole aside (SetFieldText), so nothing stored is cut.
+            edit->setMaxLength(spec.id == Idc::Content ? kNoteFieldLength : kNumberFieldLength);
             widget = edit;
             break;
         }
@@ -263,7 +263,6 @@ QWidget* CPointrelDlg::Control(int id) const {
 bool CPointrelDlg::OnInitDialog() {
     UpdateData(false);
     SortDirection = +1;
-    g_hotKeyHidden = 0;
     // The tool-window style and the list's report view with full-row selection are set up when the
     // window is built.
     const auto openRecordset = [this](Recordset& recordset, const char* query) {
@@ -273,7 +272,7 @@ bool CPointrelDlg::OnInitDialog() {
             ShowDatabaseError(error);
         }
     };
-    openRecordset(*m_pStepRecordset, "SELECT * FROM record_table");
+    m_stepStore = std::make_unique<StepStore>(m_connection);
     openRecordset(*m_pConfigRecordset, "SELECT * FROM configuration_table");
     // The about item lives in the window's context menu (built with the controls).
     RegisterHotKeys();
@@ -287,12 +286,41 @@ bool CPointrelDlg::OnInitDialog() {
 
 void CPointrelDlg::UpdateData(bool saveAndValidate) {
     for (std::size_t i = 0; i < 5; ++i) {
-        auto* edit = ControlAs<QLineEdit>(kEditIds[i]);
         if (saveAndValidate)
-            EditorValues[i] = edit->text();
-        else if (edit->text() != EditorValues[i])
-            edit->setText(EditorValues[i]);
+            EditorValues[i] = FieldText(kEditIds[i]);
+        else if (FieldText(kEditIds[i]) != EditorValues[i])
+            SetFieldText(kEditIds[i], EditorValues[i]);
     }
+}
+
+std::optional<QString>& CPointrelDlg::HeldText(int editId) {
+    for (std::size_t i = 0; i < 5; ++i)
+        if (kEditIds[i] == editId)
+            return m_heldTexts[i];
+    return m_heldTexts[5]; // the period
+}
+
+bool CPointrelDlg::SetFieldText(int editId, const QString& text) {
+    auto* edit = ControlAs<QLineEdit>(editId);
+    std::optional<QString>& held = HeldText(editId);
+    held.reset();
+    if (text.size() > edit->maxLength())
+        held = text;
+    const QString shown = held ? text.left(edit->maxLength()) : text;
+    if (edit->text() == shown)
+        return false;
+    edit->setText(shown); // runs the field's change rule
+    return true;
+}
+
+QString CPointrelDlg::FieldText(int editId) const {
+    const auto* edit = ControlAs<QLineEdit>(editId);
+    const std::optional<QString>& held = const_cast<CPointrelDlg*>(this)->HeldText(editId);
+    // The held text stands for the field while the field still shows its start: until the person
+    // edits the field, or a rule or capture puts another text there.
+    if (held && edit->text() == held->left(edit->maxLength()))
+        return *held;
+    return edit->text();
 }
 
 void CPointrelDlg::OnCancel() {
@@ -320,9 +348,10 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
             widget->window() == this)
             return true;
     }
-    // A click on the compact-view switch: a left press and its release on the label. A disabled
-    // label gets no mouse events.
-    if (watched == Control(Idc::CompactSwitch) && event->type() == QEvent::MouseButtonRelease) {
+    // A click on the compact-view switch: a left press and its release on the label. The filter
+    // sees the clicks of a disabled label too, and a disabled switch must not act.
+    if (watched == Control(Idc::CompactSwitch) && event->type() == QEvent::MouseButtonRelease &&
+        Control(Idc::CompactSwitch)->isEnabled()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&
             Control(Idc::CompactSwitch)->rect().contains(mouse->position().toPoint())) {

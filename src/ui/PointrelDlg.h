@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ExecutionRules.h"
+#include "storage/StepStore.h"
 #include "ui/ControlTable.h"
 
 #include <QIcon>
@@ -10,11 +11,13 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Connection;
 class INotificationIcon;
 class Recordset;
+class StepStore;
 class StepListModel;
 struct PlatformServices;
 class QCheckBox;
@@ -39,6 +42,8 @@ public:
     template <class T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
     QTreeView* StepList() const { return m_stepList; }
     StepListModel* StepModel() const { return m_stepModel; }
+    // The stored id of the step last clicked in the list.
+    std::int64_t SelectedStepId() const { return m_selectedStep.id; }
     QAction* AboutAction() const { return m_aboutAction; }
     DialogUnits Units() const { return m_units; }
 
@@ -108,6 +113,11 @@ public:
 
     // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
     void UpdateData(bool saveAndValidate);
+    // An edit's text as the program sets it: a text longer than the field holds is held whole aside,
+    // and the field shows its start. True when the field's text changed (and its rule ran).
+    bool SetFieldText(int editId, const QString& text);
+    // What an edit stands for: its held text while it still shows that text's start, else its text.
+    QString FieldText(int editId) const;
     // The exit path: stops the timers and ends the process.
     void OnCancel();
     void ShowAbout();
@@ -155,7 +165,7 @@ private:
 
     const Connection& m_connection;
     PlatformServices& m_platform;
-    std::unique_ptr<Recordset> m_pStepRecordset;
+    std::unique_ptr<StepStore> m_stepStore;
     std::unique_ptr<Recordset> m_pConfigRecordset;
     QTreeView* m_stepList = nullptr;
     StepListModel* m_stepModel = nullptr;
@@ -175,6 +185,15 @@ private:
     QTimer m_passWait;
     // A period tick that fell due during a pass: the next pass starts when this one ends.
     bool m_passTickPending = false;
+
+    std::optional<QString>& HeldText(int editId);
+    // Whole texts longer than their field: edits 1002 to 1006, then the period.
+    std::array<std::optional<QString>, 6> m_heldTexts;
+
+    // The step last clicked, as the list showed it: an update writes only while the file still holds it.
+    StoredStep m_selectedStep;
+    // The list shows the rows in the order they were read (no sort since).
+    bool m_stepsInLoadOrder = false;
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     std::string m_storedVisibility; // what the settings row holds for according_to

@@ -167,6 +167,18 @@ TEST_F(Desktop, TheIconsMenuHidesAndItsDoubleClickShows) {
     x.ClickAt(icon->center());
     ASSERT_TRUE(WaitFor([&] { return Shown(x, program->processId()); }, 3000));
     EXPECT_TRUE(Becomes(sandbox, "according_to", "1"));
+
+    // Hidden through the menu, the window comes back at the first press of F3.
+    x.ClickAt(icon->center(), 3);
+    QThread::msleep(400);
+    x.PressKey(XK_Down);
+    x.PressKey(XK_Down);
+    x.PressKey(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return !Shown(x, program->processId()); }, 3000));
+    FocusElsewhere();
+    x.PressKey(XK_F3);
+    EXPECT_TRUE(WaitFor([&] { return Shown(x, program->processId()); }, 3000)) << "one press shows it";
+    EXPECT_TRUE(Becomes(sandbox, "according_to", "1"));
 }
 
 TEST_F(Desktop, AWindowHiddenAtExitStartsHiddenAndASecondStartBringsItBack) {

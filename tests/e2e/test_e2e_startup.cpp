@@ -2,6 +2,7 @@
 // executable, and the window as a user sees it.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // X11 after Qt: its macros clash with Qt's names.
@@ -54,6 +55,29 @@ TEST(Startup, ASecondCopyIsRefusedWhileTheFirstKeepsRunning) {
     x.ClickAt(thirdWindow->Center(Idc::Cancel));
     ASSERT_TRUE(third->waitForFinished(5000));
     EXPECT_EQ(third->exitCode(), 0);
+}
+
+TEST(Startup, TheFirstStartFromTheShippedFileShowsTheWindowTitledPointrelWithAPeriodOfTen) {
+    XConnection x;
+    Sandbox sandbox(false);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(POINTREL_FRESH_DB), sandbox.Database()));
+    auto process = sandbox.Launch();
+    const auto main = WaitForWindow(x, process->processId());
+    ASSERT_TRUE(main) << "a window shows";
+    EXPECT_EQ(x.Title(main->window), "Pointrel");
+    // Past the first paint, where a stored hidden state would hide it again, it stays.
+    QThread::msleep(1000);
+    const auto windows = x.WindowsOf(process->processId());
+    EXPECT_NE(std::find(windows.begin(), windows.end(), main->window), windows.end());
+    EXPECT_TRUE(WaitForAccessible(process->processId(), "text", "每秒"));
+    const QStringList tree = AccessibleTree(process->processId());
+    EXPECT_FALSE(tree.filter(QRegularExpression("^text\\|每秒\\|10\\|")).isEmpty())
+        << tree.join('\n').toStdString();
+    EXPECT_FALSE(tree.filter(QRegularExpression("^push button\\|执行F2\\|")).isEmpty());
+    EXPECT_FALSE(tree.filter(QRegularExpression("^label\\|↑隐藏控件↑\\|")).isEmpty()) << "the full view";
+    EXPECT_EQ(sandbox.Value("SELECT count(*) FROM record_table"), "0");
+    process->kill();
+    process->waitForFinished();
 }
 
 TEST(Startup, OfSeveralCopiesStartedAtOnceExactlyOneKeepsRunning) {

@@ -2,6 +2,8 @@
 // notification icon and the window's visibility, start with the system.
 #include "support/WindowFixture.h"
 
+#include <functional>
+
 namespace {
 class Desktop : public WindowFixture {
 protected:
@@ -52,19 +54,32 @@ TEST_F(Desktop, HotKeysDriveCaptureExecutionVisibilityAndExit) {
     EXPECT_FALSE(Tray().present); // the icon goes with the program
 }
 
-TEST_F(Desktop, F3AlternatesOnItsOwnWhateverElseHidOrShowedTheWindow) {
+TEST_F(Desktop, F3ActsOnTheWindowsRealStateWhateverElseHidOrShowedIt) {
     StartShown();
-    Tray().onCommand(INotificationIcon::kHide); // hidden through the menu; F3 knows nothing of it
-    EXPECT_FALSE(dlg->isVisible());
-    HotKeys().Press(3); // hides again: no visible change
-    EXPECT_FALSE(dlg->isVisible());
+    // Hidden or shown another way, the next F3 press does the visible thing at once.
+    const std::pair<const char*, std::function<void()>> otherWays[] = {
+        {"the icon's menu", [this] { Tray().onCommand(INotificationIcon::kHide); }},
+        {"minimising", [this] {
+             dlg->showMinimized();
+             QCoreApplication::processEvents();
+         }}};
+    for (const auto& [way, hide] : otherWays) {
+        SCOPED_TRACE(way);
+        hide();
+        EXPECT_FALSE(dlg->isVisible() && !dlg->isMinimized());
+        HotKeys().Press(3);
+        EXPECT_TRUE(dlg->isVisible() && !dlg->isMinimized());
+        HotKeys().Press(3);
+        EXPECT_FALSE(dlg->isVisible());
+        Tray().onDoubleClick(); // shown again, not by F3
+        ASSERT_TRUE(dlg->isVisible());
+    }
     HotKeys().Press(3);
-    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isVisible());
     // Many presses in a row alternate cleanly.
     for (int i = 0; i < 9; ++i)
         HotKeys().Press(3);
-    EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(g_hotKeyHidden, 1);
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 TEST_F(Desktop, TheIconsMenuAndDoubleClick) {
@@ -146,12 +161,14 @@ TEST_F(Desktop, WithoutANotificationAreaTheWindowIsMinimisedOntoTheTaskbarNeverH
     EXPECT_TRUE(dlg->isMinimized());
     EXPECT_TRUE(DesktopWindow().onTaskbar);
     EXPECT_EQ(g_accordingTo, "0");
-    HotKeys().Press(3); // hides: minimised all the same
-    EXPECT_TRUE(dlg->isVisible());
-    HotKeys().Press(3);
+    HotKeys().Press(3); // minimised stands for hidden: F3 brings it back at once
     EXPECT_FALSE(dlg->isMinimized());
     EXPECT_FALSE(DesktopWindow().onTaskbar);
     EXPECT_EQ(Setting("according_to"), "1");
+    HotKeys().Press(3); // and hides it again: minimised all the same
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->isMinimized());
+    EXPECT_TRUE(DesktopWindow().onTaskbar);
 }
 
 TEST_F(Desktop, WhenTheNotificationAreaGoesAwayAHiddenWindowComesBackMinimised) {

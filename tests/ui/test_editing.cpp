@@ -3,6 +3,7 @@
 #include "support/WindowFixture.h"
 
 #include <QInputMethodEvent>
+#include <functional>
 
 namespace {
 const QString kEmpty = "注意：相关信息不能为空!";
@@ -106,8 +107,8 @@ TEST_F(Editing, UpdateChangesTheClickedRecordAfterASortAndNeverItsOrder) {
         Click(Idc::Add);
     }
     ASSERT_EQ(ColumnTexts(1), (QStringList{"01", "02"}));
-    ClickRow(0); // step 01, stored second
-    EXPECT_EQ(g_selectedRow, 1);
+    ClickRow(0);                         // step 01, stored second
+    EXPECT_EQ(dlg->SelectedStepId(), 2); // the second stored step
     EXPECT_FALSE(dlg->Control(Idc::Order)->isEnabled());
     Ctl<QLineEdit>(Idc::Content)->clear();
     Type(Idc::Content, "changed");
@@ -164,10 +165,14 @@ TEST_F(Editing, AFailedWriteIsReportedAndNothingHalfWrittenIsShown) {
     Start(Connection::Access::ReadOnly);
     boxes.texts.clear();
     FillEditor("2", "b", 5, 6, "1");
+    Ctl<QComboBox>(Idc::ClickKind)->setCurrentIndex(1); // 双击鼠标
+    Ctl<QComboBox>(Idc::Button)->setCurrentIndex(0);    // 右键
     Click(Idc::Add);
     EXPECT_EQ(boxes.texts, QStringList{"attempt to write a readonly database"});
     EXPECT_EQ(ColumnTexts(1), QStringList{"01"});
-    EXPECT_EQ(EditorTexts(), (QStringList{"2", "b", "5", "6", "1"})); // the typed step is not lost
+    EXPECT_EQ(EditorTexts(), (QStringList{"2", "b", "5", "6", "1"}));     // the typed step is not lost
+    EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentText(), "双击鼠标"); // nor its two choices
+    EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentText(), "右键");
     boxes.texts.clear();
     ClickRow(0);
     Type(Idc::Content, "x");
@@ -181,6 +186,48 @@ TEST_F(Editing, AFailedWriteIsReportedAndNothingHalfWrittenIsShown) {
     EXPECT_EQ(StoredRows(), QStringList{"01|a|1|1|0|单击鼠标\\0|左键\\1"});
     EXPECT_EQ(ColumnTexts(1), QStringList{"01"});
     EXPECT_TRUE(dlg->isEnabled());
+}
+
+TEST_F(Editing, AStepChangedUnderTheWindowIsNeverOverwrittenOrDeletedInItsPlace) {
+    // The list shows 01 A, 02 B, 03 C; then another program replaces the file with 01 X, 02 A, 03 B,
+    // 04 C. An edit of the row shown as "02 B" must not land on A, which now stands in its place.
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"delete",
+         [this] {
+             boxes.answers = {true};
+             const QPoint at = dlg->StepList()->visualRect(dlg->StepModel()->index(1, 1)).center();
+             QTest::mouseClick(dlg->StepList()->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(dlg->StepList()->viewport(), Qt::LeftButton, {}, at);
+         }},
+        {"update", [this] {
+             ClickRow(1);
+             Type(Idc::Content, "!");
+             Click(Idc::Update);
+         }}};
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        db.Exec("DELETE FROM record_table; DELETE FROM configuration_table");
+        for (const char* step : {"01|A", "02|B", "03|C"})
+            db.AddStep({QString(step).section('|', 0, 0), QString(step).section('|', 1), "1", "1", "0",
+                        "单击鼠标\\0", "左键\\1"});
+        Settings("10");
+        Start();
+        ASSERT_EQ(ColumnTexts(2), (QStringList{"A", "B", "C"}));
+        db.Exec("DELETE FROM record_table");
+        for (const char* step : {"01|X", "02|A", "03|B", "04|C"})
+            db.AddStep({QString(step).section('|', 0, 0), QString(step).section('|', 1), "1", "1", "0",
+                        "单击鼠标\\0", "左键\\1"});
+        const QStringList before = StoredRows();
+        boxes.texts.clear();
+        edit();
+        EXPECT_EQ(StoredRows(), before) << "nothing is written";
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_EQ(boxes.texts.last(),
+                  "注意：数据文件已被其他程序修改，未作任何更改。列表已重新载入，请重新选择！");
+        EXPECT_EQ(ColumnTexts(2), (QStringList{"X", "A", "B", "C"})) << "the list shows the file again";
+        dlg.reset();
+        connection.Close();
+    }
 }
 
 TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {

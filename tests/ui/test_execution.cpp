@@ -83,6 +83,12 @@ TEST_F(Execution, StartAndStopSwitchTheControlsTimersAndStoredState) {
     EXPECT_EQ(Text(Idc::Content), ""); // the editor was reset
     EXPECT_EQ(Text(Idc::Seconds), "线程");
     EXPECT_EQ(Setting("perform_parameter"), "1");
+    // The compact-view switch is drawn disabled while the cycle runs, and a click on it does nothing:
+    // the compact view would hide the stop and exit buttons.
+    Click(Idc::CompactSwitch);
+    EXPECT_EQ(Text(Idc::CompactSwitch), "↑隐藏控件↑");
+    EXPECT_EQ(Setting("show_hidden"), "0");
+    EXPECT_TRUE(dlg->Control(Idc::Execute)->isVisible());
 
     dlg->OnTimer(3);
     dlg->OnTimer(3);

@@ -141,7 +141,7 @@ TEST_F(MainWindow, RecordsNotWrittenByTheProgramLoadWithoutHarm) {
     EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentIndex(), 0);
     ClickRow(2);
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentIndex(), 0); // no backslash: the whole text, 0
-    EXPECT_EQ(Text(Idc::Content).size(), 100000);
+    EXPECT_EQ(dlg->FieldText(Idc::Content).size(), 100000); // held whole; the field shows its start
 }
 
 TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
@@ -151,7 +151,7 @@ TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
     Start();
     EXPECT_FALSE(dlg->Control(Idc::Update)->isEnabled());
     ClickRow(1);
-    EXPECT_EQ(g_selectedRow, 1);
+    EXPECT_EQ(dlg->SelectedStepId(), 2); // the second stored step
     EXPECT_TRUE(dlg->Control(Idc::Update)->isEnabled());
     EXPECT_FALSE(dlg->Control(Idc::Order)->isEnabled());
     EXPECT_EQ(
@@ -174,7 +174,7 @@ TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dlg->SelectStep();
     EXPECT_EQ(Text(Idc::Content), "first");
-    EXPECT_EQ(g_selectedRow, 0);
+    EXPECT_EQ(dlg->SelectedStepId(), 1);
 
     // The editor reset clears everything and reselects the defaults; the hidden buttons stay hidden.
     Click(Idc::Initialize);
@@ -199,7 +199,7 @@ TEST_F(MainWindow, AHugeTextIsShownCutButKeptWholeForTheEditor) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_EQ(dlg->StepModel()->index(0, 3).data().toString(), "1"); // short texts as they are
     ClickRow(0);
-    EXPECT_EQ(Text(Idc::Content).size(), huge.size());
+    EXPECT_EQ(dlg->FieldText(Idc::Content), huge); // held whole; the field shows its start
 }
 
 TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
@@ -214,9 +214,9 @@ TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
     EXPECT_EQ(ColumnTexts(3), (QStringList{"100", "20", "3", "400"}));
     // Load numbers move with their rows, so a click still names the stored record.
     ClickRow(0);
-    EXPECT_EQ(g_selectedRow, 0);
+    EXPECT_EQ(dlg->SelectedStepId(), 1);
     ClickRow(3);
-    EXPECT_EQ(g_selectedRow, 3);
+    EXPECT_EQ(dlg->SelectedStepId(), 4);
     EXPECT_EQ(Text(Idc::Order), "9");
     ClickHeader(0);
     EXPECT_EQ(ColumnTexts(0), (QStringList{"04", "03", "02", "01"}));

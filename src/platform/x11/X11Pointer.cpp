@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -98,10 +97,6 @@ bool X11Pointer::Release(PointerButton button) {
 // click would only slow the pass. When the last wait found our button still down, the next click
 // skips the wait until the button is seen up again.
 bool X11Pointer::WaitUntilDelivered(PointerButton button) {
-    if (getenv("NOWAIT")) {
-        XFlush(m_display);
-        return true;
-    }
     const unsigned mask = ButtonMask(button);
     const auto deadline = std::chrono::steady_clock::now() + kDeliveryBound;
     const bool heldByHand = (m_heldButtons & mask) != 0;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "steps/StepRecord.h"
+
+#include <QSqlDatabase>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class Connection;
+
+// A step as stored: its record and the rowid that finds it again, wherever the list shows it.
+struct StoredStep {
+    std::int64_t id = 0;
+    StepRecord record;
+};
+
+// The steps of record_table, typed: the columns are mapped to StepRecord's fields here and nowhere
+// else. Every failure throws DatabaseError; each write is committed when it returns.
+class StepStore final {
+public:
+    explicit StepStore(const Connection& connection);
+
+    // All steps in stored order (rowid order); NULL reads as an empty text.
+    std::vector<StoredStep> ReadAll();
+    // Whether the table may hold something else than the last ReadAll gave: this store or another
+    // program wrote to the file since. Costs one pragma, not a read.
+    bool ChangedSinceRead();
+
+    // Stores a new step after all others; its id.
+    std::int64_t Add(const StepRecord& step);
+
+    enum class Outcome { Done, Changed };
+    // Writes every field but the order number into the step with that id, only while it still holds
+    // what `shown` says (the list may be older than the file). Changed, and nothing written, when
+    // another program changed or removed it.
+    Outcome Update(std::int64_t id, const StepRecord& shown, const StepRecord& values);
+    // Deletes the step with that id under the same condition.
+    Outcome Delete(std::int64_t id, const StepRecord& shown);
+
+private:
+    std::optional<qint64> DataVersion();
+    // Runs check-then-write in one write transaction; false when the step no longer holds `shown`.
+    template <class Write> Outcome WriteIfUnchanged(std::int64_t id, const StepRecord& shown, Write write);
+
+    QSqlDatabase m_db;
+    std::optional<qint64> m_readVersion; // the file's data version at the last ReadAll
+    bool m_wroteSinceRead = true;
+};

@@ -1,0 +1,151 @@
+// The typed step store: steps found by their id, and never written over when another program changed
+// them since the list was read.
+#include "storage/Connection.h"
+#include "storage/DatabaseError.h"
+#include "storage/StepStore.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+StepRecord Step(const std::string& order, const std::string& title) {
+    return {order, title, "1", "2", "0", "单击鼠标\\0", "左键\\1"};
+}
+
+class StepStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* step : {"01|A", "02|B", "03|C"})
+            db.AddStep({QString(step).section('|', 0, 0), QString(step).section('|', 1), "1", "2", "0",
+                        "单击鼠标\\0", "左键\\1"});
+        connection.Open(db.Path());
+    }
+    // Order and title of every stored step, in stored order.
+    QStringList Stored() const {
+        return db.Column("SELECT Serialnumber || ' ' || Str_title FROM record_table ORDER BY rowid");
+    }
+    TestDatabase db;
+    Connection connection;
+};
+} // namespace
+
+TEST_F(StepStoreTest, ReadsEveryStepWithItsIdAndTextsAsStored) {
+    db.Exec("INSERT INTO record_table VALUES (NULL, 2.5, X'6869', -3, NULL, NULL, NULL)");
+    StepStore store(connection);
+    const std::vector<StoredStep> steps = store.ReadAll();
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[1].id, 2);
+    EXPECT_EQ(steps[1].record.Str_title, "B");
+    EXPECT_EQ(steps[3].record.Serialnumber, "");
+    EXPECT_EQ(steps[3].record.Str_title, "2.5");
+    EXPECT_EQ(steps[3].record.Str_x_axis, "hi");
+    EXPECT_EQ(steps[3].record.Str_y_axis, "-3");
+}
+
+TEST_F(StepStoreTest, AnEditReachesTheStepItWasMeantForOrNothing) {
+    // What another program does to the file after the list was read, and what an update and a delete
+    // of the step shown as "02 B" then leave in the file.
+    struct Case {
+        const char* meanwhile;
+        std::function<void(const TestDatabase&)> change;
+        QStringList afterUpdate;
+        QStringList afterDelete;
+    };
+    const Case cases[] = {
+        {"nothing", [](const TestDatabase&) {}, {"01 A", "02 B!", "03 C"}, {"01 A", "03 C"}},
+        {"the first step deleted",
+         [](const TestDatabase& d) { d.Exec("DELETE FROM record_table WHERE rowid = 1"); },
+         {"02 B!", "03 C"},
+         {"03 C"}},
+        {"the file replaced: X in front, the others behind",
+         [](const TestDatabase& d) {
+             d.Exec("DELETE FROM record_table");
+             for (const char* step : {"01|X", "02|A", "03|B", "04|C"})
+                 d.AddStep({QString(step).section('|', 0, 0), QString(step).section('|', 1), "1", "2", "0",
+                            "单击鼠标\\0", "左键\\1"});
+         },
+         {"01 X", "02 A", "03 B", "04 C"},
+         {"01 X", "02 A", "03 B", "04 C"}},
+        {"the step itself deleted",
+         [](const TestDatabase& d) { d.Exec("DELETE FROM record_table WHERE rowid = 2"); },
+         {"01 A", "03 C"},
+         {"01 A", "03 C"}},
+        {"the step itself edited",
+         [](const TestDatabase& d) { d.Exec("UPDATE record_table SET Str_delay = '5' WHERE rowid = 2"); },
+         {"01 A", "02 B", "03 C"},
+         {"01 A", "02 B", "03 C"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool update : {true, false}) {
+            SCOPED_TRACE(std::string(c.meanwhile) + (update ? ", update" : ", delete"));
+            db.Exec("DELETE FROM record_table");
+            for (const char* step : {"01|A", "02|B", "03|C"})
+                db.AddStep({QString(step).section('|', 0, 0), QString(step).section('|', 1), "1", "2", "0",
+                            "单击鼠标\\0", "左键\\1"});
+            StepStore store(connection); // rowids start again at 1 in an emptied table
+            const StoredStep shown = store.ReadAll()[1];
+            c.change(db);
+            StepRecord edited = shown.record;
+            edited.Str_title += "!";
+            const StepStore::Outcome outcome =
+                update ? store.Update(shown.id, shown.record, edited) : store.Delete(shown.id, shown.record);
+            const QStringList expected = update ? c.afterUpdate : c.afterDelete;
+            EXPECT_EQ(Stored(), expected);
+            const bool written =
+                std::string(c.meanwhile) == "nothing" || std::string(c.meanwhile) == "the first step deleted";
+            EXPECT_EQ(outcome, written ? StepStore::Outcome::Done : StepStore::Outcome::Changed);
+        }
+    }
+}
+
+TEST_F(StepStoreTest, TheOrderNumberNeverChangesAndAddsComeLast) {
+    StepStore store(connection);
+    const StoredStep first = store.ReadAll()[0];
+    StepRecord edited = Step("99", "new");
+    EXPECT_EQ(store.Update(first.id, first.record, edited), StepStore::Outcome::Done);
+    EXPECT_EQ(store.Add(Step("04", "D")), 4);
+    EXPECT_EQ(Stored(), (QStringList{"01 new", "02 B", "03 C", "04 D"}));
+}
+
+TEST_F(StepStoreTest, KnowsWhetherTheFileChangedSinceItsRead) {
+    StepStore store(connection);
+    store.ReadAll();
+    EXPECT_FALSE(store.ChangedSinceRead());
+    EXPECT_FALSE(store.ChangedSinceRead());
+    db.Exec("UPDATE record_table SET Str_title = 'elsewhere' WHERE rowid = 3"); // another connection
+    EXPECT_TRUE(store.ChangedSinceRead());
+    store.ReadAll();
+    EXPECT_FALSE(store.ChangedSinceRead());
+    store.Add(Step("04", "D")); // its own write
+    EXPECT_TRUE(store.ChangedSinceRead());
+}
+
+TEST_F(StepStoreTest, FailuresCarryTheEngineTextAndLeaveNothingHalfDone) {
+    Connection readOnly;
+    readOnly.Open(db.Path(), Connection::Access::ReadOnly);
+    StepStore store(readOnly);
+    const StoredStep shown = store.ReadAll()[0];
+    const auto textOf = [](const std::function<void()>& action) -> std::string {
+        try {
+            action();
+        } catch (const DatabaseError& error) {
+            return error.ErrorText();
+        }
+        return "<no error>";
+    };
+    EXPECT_EQ(textOf([&] { store.Add(Step("09", "x")); }), "attempt to write a readonly database");
+    EXPECT_EQ(textOf([&] { store.Update(shown.id, shown.record, Step("01", "x")); }),
+              "attempt to write a readonly database");
+    EXPECT_EQ(textOf([&] { store.Delete(shown.id, shown.record); }), "attempt to write a readonly database");
+    EXPECT_EQ(Stored(), (QStringList{"01 A", "02 B", "03 C"}));
+    db.Exec("DROP TABLE record_table");
+    EXPECT_EQ(textOf([&] { StepStore(connection).ReadAll(); }), "no such table: record_table");
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
