@@ -1,6 +1,7 @@
 #include "app/PointrelApp.h"
 
 #include "platform/PlatformServices.h"
+#include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "ui/Globals.h"
@@ -8,8 +9,14 @@
 #include "ui/PointrelDlg.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+namespace {
+const QString kAlreadyRunning = QStringLiteral("注意：程序已在运行中,请勿重复打开！");
+const QString kLockUnusable = QStringLiteral("注意：单实例锁文件不可用，请检查或删除后重试：");
+const QString kNoDatabase = QStringLiteral("数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!");
+} // namespace
 
 CPointrelApp::CPointrelApp() = default;
 
@@ -21,28 +28,39 @@ QString CPointrelApp::ApplicationName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
+std::string CPointrelApp::DatabaseFile() {
+    // The whole path of the executable, however deep its folder lies and whatever bytes name it.
+    return FolderOf(ExecutableFile()) + "/Empty_data.mdb";
+}
+
 QString CPointrelApp::DatabasePath() {
-    // The whole path of the executable, however deep its folder lies.
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Empty_data.mdb"));
+    return QFile::decodeName(QByteArray::fromStdString(DatabaseFile()));
 }
 
 CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platform) {
     m_platform = std::move(platform);
     const QString name = ApplicationName();
     SetApplicationName(name);
-    if (!m_platform->instanceGuard->Acquire(name.toStdString())) {
-        ShowMessage(nullptr, QStringLiteral("注意：程序已在运行中,请勿重复打开！"));
+    const GuardOutcome guard = m_platform->instanceGuard->Acquire(name.toStdString(), DatabaseFile());
+    if (guard.state == GuardOutcome::State::HeldElsewhere) {
+        ShowMessage(nullptr, kAlreadyRunning);
         // A person who starts the program again has usually lost its window: the running copy
         // brings it back.
         m_platform->instanceGuard->ActivateHolder();
         TerminateProcess(0);
         return nullptr;
     }
+    if (guard.state == GuardOutcome::State::Unusable) {
+        // Nothing may be running: the person is told what stands in the way, and where.
+        ShowMessage(nullptr, kLockUnusable + QFile::decodeName(QByteArray::fromStdString(guard.lockPath)));
+        TerminateProcess(1);
+        return nullptr;
+    }
     try {
         m_pConnection = std::make_unique<Connection>();
-        m_pConnection->Open(DatabasePath());
+        m_pConnection->Open(DatabaseFile());
     } catch (const DatabaseError&) {
-        ShowMessage(nullptr, QStringLiteral("数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!"));
+        ShowMessage(nullptr, kNoDatabase);
         return nullptr;
     }
     // The exit path ends the process at once; the database is closed first, so that nothing stays

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 
 class Connection;
 class CPointrelDlg;
@@ -17,19 +18,23 @@ public:
     CPointrelApp& operator=(const CPointrelApp&) = delete;
 
     // Start-up. Returns the main window to run, or nullptr when the program is to end (a second copy,
-    // or no usable database); the message has been shown then.
+    // an unusable lock, or no usable database); the message has been shown then.
     CPointrelDlg* InitInstance(std::unique_ptr<PlatformServices> platform);
     // The exit code once the window's run has ended.
     int ExitInstance();
 
     // The file name of the executable without folder and extension.
     static QString ApplicationName();
-    // Empty_data.mdb in the executable's folder, whatever the working folder.
+    // Empty_data.mdb in the executable's folder, whatever the working folder, as raw bytes.
+    static std::string DatabaseFile();
+    // The same as text, for display (bytes that are not UTF-8 do not survive it).
     static QString DatabasePath();
 
 private:
     void CloseConnection();
 
+    // Before the connection, so that it goes after it: the guard may hold the database file open,
+    // and closing that while SQLite has the file open would drop SQLite's locks.
     std::unique_ptr<PlatformServices> m_platform;
     std::unique_ptr<Connection> m_pConnection;
     std::unique_ptr<CPointrelDlg> m_mainWindow;

@@ -8,6 +8,10 @@ public:
     virtual ~IAutostart() = default;
     // Writes the entry that starts exactly this executable at log-on; false when it cannot be written.
     virtual bool Enable(const std::string& name, const std::string& executablePath) = 0;
-    // Removes the entry; a failure is silent.
-    virtual void Disable(const std::string& name) = 0;
+    // Removes the entry; false when it is still there afterwards.
+    virtual bool Disable(const std::string& name) = 0;
+    // True when the entry is there and is the one Enable writes for this executable.
+    virtual bool IsEnabledFor(const std::string& name, const std::string& executablePath) const = 0;
+    // Where the entry is (raw bytes), for a person to see to it; empty when unknown.
+    virtual std::string Location(const std::string& name) const = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakeInstanceGuard.h"
 #include "platform/fake/FakePointer.h"
+#include "platform/posix/ExecutableFile.h"
 #include "platform/posix/FileLockInstanceGuard.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/x11/X11DesktopWindow.h"
@@ -19,6 +20,7 @@ std::unique_ptr<PlatformServices> CreatePlatformServices() {
     auto services = std::make_unique<PlatformServices>();
     services->instanceGuard = std::make_unique<FileLockInstanceGuard>();
     services->autostart = std::make_unique<XdgAutostart>();
+    services->executablePath = ExecutableFile();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         services->pointer = X11Pointer::Create();
         services->desktopWindow = std::make_unique<X11DesktopWindow>();
@@ -42,6 +44,7 @@ std::unique_ptr<PlatformServices> CreateFakePlatformServices() {
     services->desktopWindow = std::make_unique<FakeDesktopWindow>();
     services->hotKeys = std::make_unique<FakeHotKeys>();
     services->autostart = std::make_unique<FakeAutostart>();
+    services->executablePath = ExecutableFile();
     return services;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // The desktop services the program uses, picked once at start-up.
 struct PlatformServices {
@@ -16,6 +17,8 @@ struct PlatformServices {
     std::unique_ptr<IDesktopWindow> desktopWindow;
     std::unique_ptr<IHotKeys> hotKeys;
     std::unique_ptr<IAutostart> autostart;
+    // The running executable's path as raw bytes (what an autostart entry starts).
+    std::string executablePath;
 };
 
 // The services of the desktop the application runs on (X11), or the fakes when it runs without one

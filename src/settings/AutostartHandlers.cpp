@@ -1,27 +1,57 @@
-// Start with the system: check box 1033 writes or removes the user's autostart entry.
+// Start with the system: check box 1033 writes or removes the user's autostart entry; the box, the
+// stored flag and the entry always agree.
 #include "platform/PlatformServices.h"
-#include "settings/ConfigurationRecord.h"
+#include "platform/xdg/DesktopEntry.h"
 #include "ui/MessageBox.h"
 #include "ui/PointrelDlg.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QFile>
 
 namespace {
 // The entry's name.
 constexpr const char* kAutostartName = "Tessaryn";
+
+const QString kCannotWrite = QStringLiteral("系统参数错误,不能随系统启动");
+const QString kCannotRemove = QStringLiteral("注意：无法删除自启动项，请手动删除：");
+const QString kPathUnfit = QStringLiteral(
+    "注意：程序所在路径含有启动器无法处理的字符（% 或 \\ 等），不能随系统启动。请把程序放到其他文件夹。");
 } // namespace
 
+bool CPointrelDlg::WriteAutostartEntry() {
+    const std::string& executable = m_platform.executablePath;
+    QString failure;
+    if (!LaunchersCanStart(executable))
+        failure = kPathUnfit;
+    else if (!m_platform.autostart->Enable(kAutostartName, executable))
+        failure = kCannotWrite;
+    if (failure.isEmpty())
+        return true;
+    ShowMessage(this, failure);
+    SetCheckSilently(Idc::Autostart, false);
+    SaveSetting("program_since", "0");
+    return false;
+}
+
+void CPointrelDlg::RestoreAutostartEntry() {
+    if (ControlAs<QCheckBox>(Idc::Autostart)->isChecked() &&
+        (!LaunchersCanStart(m_platform.executablePath) ||
+         !m_platform.autostart->IsEnabledFor(kAutostartName, m_platform.executablePath)))
+        WriteAutostartEntry();
+}
+
 void CPointrelDlg::OnAutostartClicked() {
-    const std::string text = FlagText(ControlAs<QCheckBox>(Idc::Autostart)->isChecked());
-    SaveSetting("program_since", text);
-    // The running executable's absolute path, links resolved.
-    if (text == "1") {
-        if (!m_platform.autostart->Enable(kAutostartName,
-                                          QCoreApplication::applicationFilePath().toStdString()))
-            ShowMessage(this, QStringLiteral("系统参数错误,不能随系统启动"));
+    if (ControlAs<QCheckBox>(Idc::Autostart)->isChecked()) {
+        if (WriteAutostartEntry())
+            SaveSetting("program_since", "1");
+    } else if (m_platform.autostart->Disable(kAutostartName)) {
+        SaveSetting("program_since", "0");
     } else {
-        m_platform.autostart->Disable(kAutostartName);
+        // The entry still starts the program at log-on: the box says so.
+        ShowMessage(this, kCannotRemove + QFile::decodeName(QByteArray::fromStdString(
+                                              m_platform.autostart->Location(kAutostartName))));
+        SetCheckSilently(Idc::Autostart, true);
+        SaveSetting("program_since", "1");
     }
     UpdateData(false);
     InitializeEditor();

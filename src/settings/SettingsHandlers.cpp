@@ -79,6 +79,8 @@ void CPointrelDlg::LoadSettings() {
     ToggleExecution();
 
     SetCheckSilently(Idc::Autostart, IsFlagOn(working.program_since));
+    // The box and the entry agree from the start, also after the program folder moved.
+    RestoreAutostartEntry();
 }
 
 void CPointrelDlg::SetCheckSilently(int checkBoxId, bool checked) {

@@ -2,14 +2,45 @@
 
 #include "storage/DatabaseError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<int> g_connectionCounter{0};
+
+// A file URI that SQLite turns back into exactly these bytes: every byte but the unreserved ones
+// and "/" percent-encoded, so that no byte is left to be read as text.
+QString FileUri(const std::string& absolutePath) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : absolutePath) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            uri.push_back(c);
+        } else {
+            uri.push_back('%');
+            uri.push_back(kHex[byte >> 4]);
+            uri.push_back(kHex[byte & 0x0F]);
+        }
+    }
+    return QString::fromLatin1(uri.data(), static_cast<qsizetype>(uri.size()));
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path.front() == '/')
+        return path;
+    // glibc allocates a buffer of the folder's length.
+    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? std::string(folder.get()) + "/" + path : path;
+}
 } // namespace
 
 Connection::Connection() : m_name(QStringLiteral("pointrel-%1").arg(++g_connectionCounter)) {}
@@ -20,12 +51,17 @@ Connection::~Connection() {
 }
 
 void Connection::Open(const QString& path, Access access) {
+    Open(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(), access);
+}
+
+void Connection::Open(const std::string& path, Access access) {
     Close();
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    const std::string absolutePath = Absolute(path);
+    struct stat info {};
+    if (::stat(absolutePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw DatabaseError(DbCode::EngineBase + 14, "unable to open database file");
     // SQLite takes an empty file for an empty database; this program needs its tables.
-    if (info.size() == 0)
+    if (info.st_size == 0)
         throw DatabaseError(DbCode::EngineBase + 26, "file is not a database");
 
     QSqlDatabase db = QSqlDatabase::contains(m_name)
@@ -34,7 +70,7 @@ void Connection::Open(const QString& path, Access access) {
     if (!db.isValid())
         throw DatabaseError(DbCode::Pointer, "the SQLite driver of Qt SQL is not installed");
     // A URI with mode=rw opens an existing file only; a write-protected file opens read-only.
-    QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QString uri = FileUri(absolutePath);
     uri += access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
     db.setDatabaseName(uri);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));

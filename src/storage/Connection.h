@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <string>
 
 // The connection to the database file. Opening proves that the file is a readable SQLite
 // database; it never creates a file.
@@ -16,6 +17,8 @@ public:
 
     // Throws DatabaseError when the file is missing, empty, not a database, or locked.
     void Open(const QString& path, Access access = Access::ReadWrite);
+    // The same for a path as raw bytes: a folder name that is not UTF-8 cannot be held by a QString.
+    void Open(const std::string& path, Access access = Access::ReadWrite);
     // Non-zero while open.
     int State() const;
     void Close();

@@ -96,6 +96,11 @@ public:
 
     // Start with the system (settings/AutostartHandlers.cpp).
     void OnAutostartClicked();
+    // At a load with the box ticked: an entry that is missing or starts another executable is written
+    // anew for this one.
+    void RestoreAutostartEntry();
+    // Writes the entry for this executable; when it cannot, says why, unticks the box and stores "0".
+    bool WriteAutostartEntry();
 
     // Global hot keys (engine/HotKeyHandlers.cpp): ids 1001 to 1004 for F1 to F4.
     void RegisterHotKeys();

@@ -205,15 +205,20 @@ public:
         }
     }
 
-    // Starts the program with this sandbox's runtime folder, from the given working folder.
+    // Starts the program with this sandbox's runtime folder, from the given working folder. extraEnv
+    // holds "NAME=value" to set and "NAME" alone to unset.
     std::unique_ptr<QProcess> Launch(const QString& workingFolder = {},
                                      const QStringList& extraEnv = {}) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        for (const QString& pair : extraEnv)
-            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+        for (const QString& pair : extraEnv) {
+            if (pair.contains('='))
+                env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+            else
+                env.remove(pair);
+        }
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         process->setProcessEnvironment(env);

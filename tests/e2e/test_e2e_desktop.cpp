@@ -252,9 +252,9 @@ TEST_F(Desktop, WithoutATrayHostTheWindowStaysReachable) {
 }
 
 TEST_F(Desktop, TheAutostartEntryFromAHostileFolderRunsExactlyTheExecutable) {
-    // GLib checks the program of an Exec line before it expands "%%", so a "%" in the folder is tested
-    // by the unit tests' reading of the Desktop Entry rules only.
-    Sandbox hostile(true, QStringLiteral("my \"pro$grams\" `x` \\ 新"));
+    // A "%" or a backslash in the folder is refused before any entry is written (the launchers refuse
+    // them): the window and unit tests see to that.
+    Sandbox hostile(true, QStringLiteral("my \"pro$grams\" `x` 'it' 新"));
     hostile.Sql(QString::fromLatin1(kOneStep) + SettingsRow());
     program = hostile.Launch();
     window = WaitForWindow(x, program->processId());

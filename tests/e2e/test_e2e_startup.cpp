@@ -1,9 +1,14 @@
 // The built program in a real X server: the single-instance guard, the database beside the
 // executable, and the window as a user sees it.
+#include "storage/Connection.h"
+#include "storage/DatabaseError.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // X11 after Qt: its macros clash with Qt's names.
 #include "E2eSupport.h"
@@ -80,28 +85,59 @@ TEST(Startup, TheFirstStartFromTheShippedFileShowsTheWindowTitledPointrelWithAPe
     process->waitForFinished();
 }
 
-TEST(Startup, OfSeveralCopiesStartedAtOnceExactlyOneKeepsRunning) {
-    XConnection x;
-    Sandbox sandbox;
-    sandbox.Sql(kSettings);
-    std::vector<std::unique_ptr<QProcess>> copies;
-    for (int i = 0; i < 4; ++i)
-        copies.push_back(sandbox.Launch());
-    int mainWindows = 0;
-    for (auto& copy : copies) {
-        const auto window = WaitForWindow(x, copy->processId());
-        ASSERT_TRUE(window);
-        if (window->geometry.size() == QSize(555, 270)) {
-            ++mainWindows;
-            continue;
+// Whatever the user's folders: the lock goes to the runtime folder, the program's own folder in the
+// home or, with no home to use, onto the database itself.
+TEST(Startup, OfSeveralCopiesStartedAtOnceExactlyOneKeepsRunningWhateverTheFolders) {
+    struct Case {
+        const char* situation;
+        bool groupWritableCache; // HOME is a fresh folder whose ~/.cache others of the group can write
+        bool homeMissing;        // HOME names no folder
+    };
+    for (const Case c : {Case{"a private runtime folder", false, false},
+                         Case{"no runtime folder, ~/.cache group-writable", true, false},
+                         Case{"no runtime folder, no home", false, true}}) {
+        SCOPED_TRACE(c.situation);
+        XConnection x;
+        Sandbox sandbox;
+        sandbox.Sql(kSettings);
+        QTemporaryDir home;
+        QStringList env;
+        if (c.groupWritableCache || c.homeMissing)
+            env << QStringLiteral("XDG_RUNTIME_DIR");
+        if (c.groupWritableCache) {
+            ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral(".cache")));
+            ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral(".cache"))).constData(), 0775),
+                      0);
+            env << QStringLiteral("HOME=") + home.path();
         }
-        EXPECT_TRUE(WaitForAccessible(copy->processId(), "label", "注意：程序已在运行中,请勿重复打开！"));
-        EXPECT_EQ(ExitCodeAfterOk(x, *copy, window->window), 0);
-    }
-    EXPECT_EQ(mainWindows, 1);
-    for (auto& copy : copies) {
-        copy->kill();
-        copy->waitForFinished();
+        if (c.homeMissing)
+            env << QStringLiteral("HOME=") + home.filePath(QStringLiteral("nobody"));
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < 3; ++i)
+            copies.push_back(sandbox.Launch({}, env));
+        int mainWindows = 0;
+        for (auto& copy : copies) {
+            const auto window = WaitForWindow(x, copy->processId());
+            ASSERT_TRUE(window);
+            if (window->geometry.size() == QSize(555, 270)) {
+                ++mainWindows;
+                continue;
+            }
+            EXPECT_TRUE(WaitForAccessible(copy->processId(), "label", "注意：程序已在运行中,请勿重复打开！"));
+            EXPECT_EQ(ExitCodeAfterOk(x, *copy, window->window), 0);
+        }
+        EXPECT_EQ(mainWindows, 1);
+        int running = 0;
+        for (auto& copy : copies)
+            running += copy->state() == QProcess::Running ? 1 : 0;
+        EXPECT_EQ(running, 1);
+        if (c.groupWritableCache) {
+            EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".pointrel/Pointrel.lock"))));
+        }
+        for (auto& copy : copies) {
+            copy->kill();
+            copy->waitForFinished();
+        }
     }
 }
 
@@ -128,6 +164,61 @@ TEST(Startup, TheDatabaseIsFoundBesideTheExecutableFromAnyWorkingFolder) {
         tree.filter(QRegularExpression("^push button\\|读取\\|.*showing")).isEmpty()); // hidden button
     process->kill();
     process->waitForFinished();
+}
+
+// Qt reads file names as UTF-8: a folder named in another encoding must still lead to the database.
+TEST(Startup, AFolderNamedInBytesThatAreNotUtf8StartsNormally) {
+    for (const char* name : {"\xb3\xcc\xd0\xf2" /* 程序 in GBK */, "caf\xe9" /* Latin-1 */}) {
+        SCOPED_TRACE(name);
+        XConnection x;
+        Sandbox sandbox; // its runtime and configuration folders, its database made from the schema
+        sandbox.Sql(kSettings);
+        sandbox.Sql("INSERT INTO record_table VALUES ('01','a','1','2','0','单击鼠标\\0','左键\\1')");
+        const QTemporaryDir root;
+        const std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / name;
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        // Qt cannot remove a name it cannot decode: the folder goes by its bytes, also after a failure.
+        const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removal(
+            &folder, [](const std::filesystem::path* path) { std::filesystem::remove_all(*path); });
+        std::filesystem::copy_file(sandbox.Executable().toStdString(), folder / "Pointrel");
+        std::filesystem::copy_file(sandbox.Database().toStdString(), folder / "Empty_data.mdb");
+        // QProcess takes the program's name as text, so it starts the copy through a link; the program
+        // reads the real folder's bytes.
+        const QString link = root.filePath(QStringLiteral("link"));
+        std::filesystem::create_directory_symlink(folder, link.toStdString());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.Runtime());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.ConfigFolder());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QStringLiteral("/"));
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(link + QStringLiteral("/Pointrel"), {});
+        ASSERT_TRUE(process.waitForStarted());
+        const auto main = WaitForWindow(x, process.processId());
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->geometry.size(), QSize(555, 270)) << "the main window, not a message";
+        EXPECT_EQ(x.Title(main->window), "Pointrel"); // read from the file
+        EXPECT_EQ(process.state(), QProcess::Running);
+        // It works on that very file: the start of a cycle is written there.
+        x.ClickAt(main->Center(Idc::Execute));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                try {
+                    Connection connection;
+                    connection.Open((folder / "Empty_data.mdb").string(), Connection::Access::ReadOnly);
+                    QSqlQuery query(connection.Database());
+                    return query.exec(QStringLiteral("SELECT perform_parameter FROM configuration_table")) &&
+                           query.next() && query.value(0).toString() == QLatin1String("1");
+                } catch (const DatabaseError&) {
+                    return false;
+                }
+            },
+            3000));
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 TEST(Startup, AMissingDatabaseIsReportedAndNoFileIsCreated) {

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeInstanceGuard.h"
 #include "support/WindowFixture.h"
 
+#include <QDir>
 #include <QMessageBox>
 
 namespace {
@@ -12,12 +13,32 @@ class AppStartup : public WindowFixture {};
 
 TEST_F(AppStartup, ASecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
     auto services = CreateFakePlatformServices();
-    static_cast<FakeInstanceGuard&>(*services->instanceGuard).heldElsewhere = true;
+    auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
+    guard.state = GuardOutcome::State::HeldElsewhere;
     CPointrelApp app;
     EXPECT_EQ(app.InitInstance(std::move(services)), nullptr);
     EXPECT_EQ(boxes.texts, QStringList{"注意：程序已在运行中,请勿重复打开！"});
     EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_EQ(guard.activations, 1);
     EXPECT_EQ(ApplicationName(), CPointrelApp::ApplicationName());
+    // Without a private folder the guard locks the database beside the executable.
+    EXPECT_EQ(guard.lastFallback, CPointrelApp::DatabaseFile());
+    EXPECT_EQ(QString::fromStdString(guard.lastFallback),
+              QDir(QCoreApplication::applicationDirPath()).filePath("Empty_data.mdb"));
+}
+
+TEST_F(AppStartup, AnUnusableLockIsNamedAndEndsTheStart) {
+    auto services = CreateFakePlatformServices();
+    auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
+    guard.state = GuardOutcome::State::Unusable;
+    guard.lockPath = "/run/user/1000/Pointrel 程序.lock";
+    CPointrelApp app;
+    EXPECT_EQ(app.InitInstance(std::move(services)), nullptr);
+    EXPECT_EQ(boxes.texts,
+              QStringList{"注意：单实例锁文件不可用，请检查或删除后重试：/run/user/1000/Pointrel 程序.lock"});
+    EXPECT_EQ(guard.activations, 0); // nothing runs that could be asked
+    ASSERT_EQ(exitCodes.size(), 1u);
+    EXPECT_NE(exitCodes[0], 0);
 }
 
 TEST_F(AppStartup, NoDatabaseBesideTheExecutableEndsWithTheConnectionMessage) {

@@ -1,5 +1,6 @@
 // The program on the desktop, with fake platform services: the hot keys, the key filter, the
 // notification icon and the window's visibility, start with the system.
+#include "platform/posix/ExecutableFile.h"
 #include "support/WindowFixture.h"
 
 #include <functional>
@@ -195,25 +196,195 @@ TEST_F(Desktop, EnterAndEscapeNeverActOnTheMainWindow) {
     EXPECT_TRUE(exitCodes.empty());
 }
 
-TEST_F(Desktop, StartWithTheSystemWritesAndRemovesTheEntryAndReportsAFailure) {
+TEST_F(Desktop, StartWithTheSystemWritesAndRemovesTheEntry) {
     StartShown();
 
     Ctl<QLineEdit>(Idc::Content)->setText("typed");
     Click(Idc::Autostart);
     EXPECT_EQ(Setting("program_since"), "1");
     ASSERT_EQ(Autostart().calls.size(), 1u);
-    EXPECT_EQ(Autostart().calls[0],
-              "enable Tessaryn " + QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_EQ(Autostart().calls[0], "enable Tessaryn " + ExecutableFile());
+    EXPECT_EQ(platform->executablePath, ExecutableFile());
+    EXPECT_EQ(QString::fromStdString(ExecutableFile()), QCoreApplication::applicationFilePath());
     EXPECT_EQ(Text(Idc::Content), ""); // the editor reset follows
     Click(Idc::Autostart);
     EXPECT_EQ(Setting("program_since"), "0");
     EXPECT_EQ(Autostart().calls.back(), "disable Tessaryn");
+    EXPECT_TRUE(Autostart().entries.empty());
     EXPECT_TRUE(boxes.texts.isEmpty());
-    Autostart().failEnable = true;
-    Click(Idc::Autostart);
-    EXPECT_EQ(boxes.texts, QStringList{"系统参数错误,不能随系统启动"});
-    EXPECT_TRUE(Ctl<QCheckBox>(Idc::Autostart)->isChecked()); // the box and the row keep the new state
-    EXPECT_EQ(Setting("program_since"), "1");
+}
+
+// The box, the stored flag and the entry agree after every click and every start, whatever fails.
+TEST_F(Desktop, TheAutostartBoxTheFlagAndTheEntryAlwaysAgree) {
+    const std::string self = ExecutableFile();
+    const QString cannotWrite = "系统参数错误,不能随系统启动";
+    const QString unfit =
+        "注意：程序所在路径含有启动器无法处理的字符（% 或 \\ 等），不能随系统启动。请把程序放到其他文件夹。";
+    const QString cannotRemove =
+        "注意：无法删除自启动项，请手动删除：/home/user/.config/autostart/Tessaryn.desktop";
+    struct Case {
+        const char* situation;
+        const char* stored;     // program_since at the start
+        std::string entry;      // the executable the entry starts at the start; empty: none
+        std::string executable; // where the program runs from
+        bool failEnable, failDisable;
+        bool click;              // the box is clicked once after the start
+        bool checked;            // then: the box,
+        const char* storedAfter; // the flag,
+        std::string entryAfter;  // the entry,
+        QStringList messages;    // what was said
+        std::vector<std::string> calls;
+    };
+    const std::string moved = "/old/place/Pointrel";
+    const Case cases[] = {
+        {"ticked", "0", "", self, false, false, true, true, "1", self, {}, {"enable Tessaryn " + self}},
+        {"unticked", "1", self, self, false, false, true, false, "0", "", {}, {"disable Tessaryn"}},
+        {"ticked, the entry cannot be written",
+         "0",
+         "",
+         self,
+         true,
+         false,
+         true,
+         false,
+         "0",
+         "",
+         {cannotWrite},
+         {"enable Tessaryn " + self}},
+        {"unticked, the entry cannot be removed",
+         "1",
+         self,
+         self,
+         false,
+         true,
+         true,
+         true,
+         "1",
+         self,
+         {cannotRemove},
+         {"disable Tessaryn"}},
+        {"ticked in a folder with a %",
+         "0",
+         "",
+         "/tmp/100%/Pointrel",
+         false,
+         false,
+         true,
+         false,
+         "0",
+         "",
+         {unfit},
+         {}},
+        {"ticked in a folder with a backslash",
+         "0",
+         "",
+         "/tmp/a\\b/Pointrel",
+         false,
+         false,
+         true,
+         false,
+         "0",
+         "",
+         {unfit},
+         {}},
+        {"ticked in a folder named in GBK",
+         "0",
+         "",
+         "/tmp/\xb3\xcc\xd0\xf2/Pointrel",
+         false,
+         false,
+         true,
+         false,
+         "0",
+         "",
+         {unfit},
+         {}},
+        {"started ticked, the entry right", "1", self, self, false, false, false, true, "1", self, {}, {}},
+        {"started ticked, the program moved",
+         "1",
+         moved,
+         self,
+         false,
+         false,
+         false,
+         true,
+         "1",
+         self,
+         {},
+         {"enable Tessaryn " + self}},
+        {"started ticked, the entry gone",
+         "1",
+         "",
+         self,
+         false,
+         false,
+         false,
+         true,
+         "1",
+         self,
+         {},
+         {"enable Tessaryn " + self}},
+        {"started ticked, the program moved, the entry cannot be written",
+         "1",
+         moved,
+         self,
+         true,
+         false,
+         false,
+         false,
+         "0",
+         moved,
+         {cannotWrite},
+         {"enable Tessaryn " + self}},
+        {"started ticked in a folder with a %",
+         "1",
+         "",
+         "/tmp/100%/Pointrel",
+         false,
+         false,
+         false,
+         false,
+         "0",
+         "",
+         {unfit},
+         {}},
+        {"started unticked, another copy's entry",
+         "0",
+         moved,
+         self,
+         false,
+         false,
+         false,
+         false,
+         "0",
+         moved,
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        TearDown();
+        SetUp();
+        boxes.texts.clear();
+        platform = CreateFakePlatformServices();
+        platform->executablePath = c.executable;
+        Autostart().failEnable = c.failEnable;
+        Autostart().failDisable = c.failDisable;
+        if (!c.entry.empty())
+            Autostart().entries["Tessaryn"] = c.entry;
+        db.Exec("DELETE FROM configuration_table");
+        Settings("10");
+        db.Exec("UPDATE configuration_table SET program_since=?", {c.stored});
+        Start();
+        if (c.click)
+            Click(Idc::Autostart);
+        EXPECT_EQ(Ctl<QCheckBox>(Idc::Autostart)->isChecked(), c.checked);
+        EXPECT_EQ(Setting("program_since"), c.storedAfter);
+        EXPECT_EQ(Autostart().entries.contains("Tessaryn") ? Autostart().entries["Tessaryn"] : "",
+                  c.entryAfter);
+        EXPECT_EQ(boxes.texts.join('|').toStdString(), c.messages.join('|').toStdString());
+        EXPECT_EQ(Autostart().calls, c.calls); // an untick by the program runs no handler
+    }
 }
 
 TEST_F(Desktop, KeysHeldByAnotherProgramAreNamedInTheKeyHelpsTip) {

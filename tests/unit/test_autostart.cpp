@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -128,8 +130,39 @@ TEST(DesktopEntry, TheEntryIsAnApplicationNamedAfterTheProgram) {
     EXPECT_NE(entry.find("\nExec=\"/opt/p q/Pointrel\"\n"), std::string::npos);
 }
 
+TEST(DesktopEntry, OnlyPathsTheCommonLaunchersStartAreWritten) {
+    struct Case {
+        const char* path;
+        bool startable;
+    };
+    const Case cases[] = {
+        {"/opt/Pointrel", true},
+        {"/home/ana/my programs/Pointrel", true},
+        {"/tmp/新建文件夹/Pointrel", true},
+        {"/tmp/a\"b/it's/Pointrel", true},
+        {"/tmp/$HOME/`x`/;&|/Pointrel", true},
+        {"/tmp/\xf0\x9f\x98\x80/Pointrel", true}, // a four-byte character
+        {"/tmp/100%/Pointrel", false},
+        {"/tmp/%f/Pointrel", false},
+        {"/tmp/back\\slash/Pointrel", false},
+        {"/tmp/\xb3\xcc\xd0\xf2/Pointrel", false}, // GBK
+        {"/tmp/caf\xe9/Pointrel", false},          // Latin-1
+        {"/tmp/\xe7\xa8/Pointrel", false},         // a character cut short
+        {"/tmp/\xc0\xaf/Pointrel", false},         // an overlong "/"
+        {"/tmp/\xed\xa0\x80/Pointrel", false},     // a surrogate
+        {"/tmp/\xf4\x90\x80\x80/Pointrel", false}, // above U+10FFFF
+        {"/tmp/line\nbreak/Pointrel", false},
+        {"/tmp/return\r/Pointrel", false},
+        {"/tmp/tab\there/Pointrel", false},
+        {"/tmp/bell\a/Pointrel", false},
+        {"/tmp/del\x7f/Pointrel", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LaunchersCanStart(c.path), c.startable) << c.path;
+}
+
 class XdgFolder : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         qputenv("HOME", home.path().toLocal8Bit());
@@ -182,6 +215,87 @@ TEST_F(XdgFolder, AFolderThatIsAFileFailsAndALinkAtTheEntryIsReplacedNotFollowed
     QFile file(victim);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep me");
+}
+
+TEST_F(XdgFolder, TheEntryIsKnownAsThisExecutablesOnlyWhileItIsExactlyWhatEnableWrites) {
+    EXPECT_FALSE(autostart.IsEnabledFor("Tessaryn", "/opt/Pointrel"));
+    ASSERT_TRUE(autostart.Enable("Tessaryn", "/opt/Pointrel"));
+    EXPECT_TRUE(autostart.IsEnabledFor("Tessaryn", "/opt/Pointrel"));
+    EXPECT_FALSE(autostart.IsEnabledFor("Tessaryn", "/moved/Pointrel"));
+    EXPECT_FALSE(autostart.IsEnabledFor("Tessaryn", "/opt/Pointrel2"));
+    EXPECT_FALSE(autostart.IsEnabledFor("Other", "/opt/Pointrel"));
+    {
+        QFile file(Entry());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("Hidden=true\n");
+    }
+    EXPECT_FALSE(autostart.IsEnabledFor("Tessaryn", "/opt/Pointrel"));
+    // A link to a copy of the right entry is not the entry Enable writes.
+    const QString copy = home.filePath(QStringLiteral("copy.desktop"));
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(AutostartEntry("Tessaryn", "/opt/Pointrel")));
+    }
+    QFile::remove(Entry());
+    ASSERT_TRUE(QFile::link(copy, Entry()));
+    EXPECT_FALSE(autostart.IsEnabledFor("Tessaryn", "/opt/Pointrel"));
+    EXPECT_TRUE(autostart.Disable("Tessaryn"));
+    EXPECT_FALSE(QFileInfo::exists(Entry()) || QFileInfo(Entry()).isSymLink());
+    EXPECT_TRUE(QFile::exists(copy)); // the link went, not what it pointed to
+    EXPECT_EQ(autostart.Location("Tessaryn"), Entry().toStdString());
+}
+
+// Write and removal failures that hold also for root, whom no permission bit stops.
+TEST_F(XdgFolder, AWriteOrARemovalThatFailsIsReported) {
+    struct Case {
+        const char* situation;
+        std::function<void(XdgFolder&)> arrange;
+        bool enables;  // Enable succeeds
+        bool disables; // Disable leaves no entry
+    };
+    const auto makeFile = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    const Case cases[] = {
+        {"a normal folder", [](XdgFolder&) {}, true, true},
+        {"no folder yet", [](XdgFolder& t) { QDir(t.config.filePath("autostart")).removeRecursively(); },
+         true, true},
+        {"the configuration folder under a file",
+         [&](XdgFolder& t) {
+             makeFile(t.home.filePath("file"));
+             qputenv("XDG_CONFIG_HOME", t.home.filePath("file/config").toLocal8Bit());
+         },
+         false, true},
+        {"the autostart folder is a file",
+         [&](XdgFolder& t) {
+             QDir(t.config.filePath("autostart")).removeRecursively();
+             makeFile(t.config.filePath("autostart"));
+         },
+         false, true},
+        {"a folder at the entry's place",
+         [](XdgFolder& t) {
+             ASSERT_TRUE(QDir().mkpath(t.Entry()));
+             QFile file(t.Entry() + "/inside");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        SetUp();
+        QDir(config.path()).mkpath(QStringLiteral("autostart"));
+        c.arrange(*this);
+        const std::string entry = XdgAutostart::EntryPath("Tessaryn");
+        EXPECT_EQ(autostart.Enable("Tessaryn", "/opt/Pointrel"), c.enables);
+        EXPECT_EQ(autostart.IsEnabledFor("Tessaryn", "/opt/Pointrel"), c.enables);
+        EXPECT_EQ(autostart.Disable("Tessaryn"), c.disables);
+        struct stat info {};
+        EXPECT_EQ(::lstat(entry.c_str(), &info) == 0, !c.disables);
+        QDir(config.path()).removeRecursively();
+        QDir().mkpath(config.path());
+    }
 }
 
 int main(int argc, char** argv) {

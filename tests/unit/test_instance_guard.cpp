@@ -1,12 +1,15 @@
 #include "platform/posix/FileLockInstanceGuard.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,7 +18,7 @@ QString g_self;
 // Child: tries the guard, says "won" or "lost", then holds it until killed.
 int RunChild(const std::string& name) {
     FileLockInstanceGuard guard;
-    const bool won = guard.Acquire(name);
+    const bool won = guard.Acquire(name, "").state == GuardOutcome::State::Acquired;
     fputs(won ? "won\n" : "lost\n", stdout);
     fflush(stdout);
     for (;;)
@@ -42,10 +45,10 @@ TEST_F(GuardTest, SecondCopyLosesAndAKilledHolderLeavesNothingBehind) {
     auto first = StartChild();
     EXPECT_EQ(Answer(*first), "won");
     FileLockInstanceGuard second;
-    EXPECT_FALSE(second.Acquire("PointrelGuardTest"));
+    EXPECT_EQ(second.Acquire("PointrelGuardTest", "").state, GuardOutcome::State::HeldElsewhere);
     first->kill();
     first->waitForFinished();
-    EXPECT_TRUE(second.Acquire("PointrelGuardTest"));
+    EXPECT_EQ(second.Acquire("PointrelGuardTest", "").state, GuardOutcome::State::Acquired);
     EXPECT_EQ(FileLockInstanceGuard::LockPath("PointrelGuardTest"),
               runtime.filePath(QStringLiteral("PointrelGuardTest.lock")).toStdString());
 }
@@ -64,56 +67,170 @@ TEST_F(GuardTest, OfManyStartedAtOnceExactlyOneWins) {
     }
 }
 
-// The lock's place: only where nobody but the user can write, and nothing planted there opens the gate.
+using State = GuardOutcome::State;
+
+void PrintTo(State state, std::ostream* out) {
+    *out << (state == State::Acquired        ? "Acquired"
+             : state == State::HeldElsewhere ? "HeldElsewhere"
+                                             : "Unusable");
+}
+
+// The lock's place: only where nobody but the user can write; nothing planted there opens the gate,
+// and no state of the folders lets two copies run on one database.
 class GuardPlace : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        qputenv("HOME", home.path().toLocal8Bit());
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+public:
+    void SetUp() override { Prepare(); }
+    // A fresh root: a private runtime folder, an empty home and a database file.
+    void Prepare() {
+        root = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_RUNTIME_DIR", Runtime());
+        qputenv("HOME", Home());
+        ASSERT_TRUE(QDir().mkpath(root->filePath("runtime")));
+        ASSERT_TRUE(QDir().mkpath(root->filePath("home")));
+        ::chmod(Runtime(), 0700);
+        QFile database(QString::fromUtf8(Database()));
+        ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+        database.write("SQLite format 3");
     }
-    QTemporaryDir runtime;
-    QTemporaryDir home;
+    QByteArray Runtime() const { return root->filePath("runtime").toUtf8(); }
+    QByteArray Home() const { return root->filePath("home").toUtf8(); }
+    std::string Database() const { return root->filePath("Empty_data.mdb").toStdString(); }
+    std::string InRuntime() const { return (Runtime() + "/PointrelPlace.lock").toStdString(); }
+    std::string InHome(const char* folder) const {
+        return (Home() + "/" + folder + "/PointrelPlace.lock").toStdString();
+    }
+    // A folder, made with that mode (umask aside).
+    static void MakeFolder(const QByteArray& path, mode_t mode) {
+        ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
+        ASSERT_EQ(::chmod(path.constData(), mode), 0);
+    }
+    std::unique_ptr<QTemporaryDir> root;
 };
 
-TEST_F(GuardPlace, ALinkPlantedAtTheLockKeepsTheGateShut) {
-    const std::string path = FileLockInstanceGuard::LockPath("PointrelPlace");
-    ASSERT_EQ(path, runtime.filePath(QStringLiteral("PointrelPlace.lock")).toStdString());
-    ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0);
-    FileLockInstanceGuard guard;
-    EXPECT_FALSE(guard.Acquire("PointrelPlace"));
-}
-
-TEST_F(GuardPlace, ALockFileOfAnotherUserKeepsTheGateShut) {
-    const std::string path = FileLockInstanceGuard::LockPath("PointrelPlace");
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0666);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << "the tests run as root";
-    FileLockInstanceGuard guard;
-    EXPECT_FALSE(guard.Acquire("PointrelPlace"));
-}
-
-TEST_F(GuardPlace, AFolderOthersCanWriteIsNeverUsed) {
+TEST_F(GuardPlace, WhateverTheFoldersOnlyOneCopyRuns) {
     struct Case {
-        const char* runtime; // "" unset, "shared" a folder writable by all, "private" the user's own
-        bool runtimeChosen;
+        const char* situation;
+        std::function<void(GuardPlace&)> arrange;
+        std::function<std::string(const GuardPlace&)> lock; // where the lock must be
     };
-    for (const Case c : {Case{"private", true}, Case{"shared", false}, Case{"", false}}) {
-        if (std::string(c.runtime).empty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        QFile::setPermissions(runtime.path(), std::string(c.runtime) == "shared"
-                                                  ? QFileDevice::Permissions(0x7777)
-                                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString folder = QString::fromStdString(FileLockInstanceGuard::PrivateFolder());
-        EXPECT_EQ(folder, c.runtimeChosen ? runtime.path() : home.filePath(QStringLiteral(".cache")))
-            << c.runtime;
-        FileLockInstanceGuard guard;
-        EXPECT_TRUE(guard.Acquire("PointrelPlace")) << c.runtime;
+    const auto runtimeUnset = [] { qunsetenv("XDG_RUNTIME_DIR"); };
+    const Case cases[] = {
+        {"the runtime folder is private", [](GuardPlace&) {}, [](auto& t) { return t.InRuntime(); }},
+        {"the runtime folder is group-writable", [](GuardPlace& t) { ::chmod(t.Runtime(), 0770); },
+         [](auto& t) { return t.InHome(".cache"); }},
+        {"the runtime folder is a link to a private folder",
+         [](GuardPlace& t) {
+             MakeFolder(t.Runtime() + "-real", 0700);
+             QDir(t.Runtime()).removeRecursively();
+             ASSERT_EQ(::symlink(t.Runtime() + "-real", t.Runtime()), 0);
+         },
+         [](auto& t) { return t.InHome(".cache"); }},
+        {"no runtime folder, ~/.cache is missing", [&](GuardPlace&) { runtimeUnset(); },
+         [](auto& t) { return t.InHome(".cache"); }},
+        {"no runtime folder, ~/.cache is group-writable",
+         [&](GuardPlace& t) {
+             runtimeUnset();
+             MakeFolder(t.Home() + "/.cache", 0775);
+         },
+         [](auto& t) { return t.InHome(".pointrel"); }},
+        {"no runtime folder, ~/.cache is a link",
+         [&](GuardPlace& t) {
+             runtimeUnset();
+             MakeFolder(t.Home() + "/real-cache", 0700);
+             ASSERT_EQ(::symlink(t.Home() + "/real-cache", t.Home() + "/.cache"), 0);
+         },
+         [](auto& t) { return t.InHome(".pointrel"); }},
+        {"~/.cache is group-writable, ~/.pointrel is a link",
+         [&](GuardPlace& t) {
+             runtimeUnset();
+             MakeFolder(t.Home() + "/.cache", 0775);
+             MakeFolder(t.Home() + "/real", 0700);
+             ASSERT_EQ(::symlink(t.Home() + "/real", t.Home() + "/.pointrel"), 0);
+         },
+         [](auto& t) { return t.Database(); }},
+        {"~/.cache and ~/.pointrel are group-writable",
+         [&](GuardPlace& t) {
+             runtimeUnset();
+             MakeFolder(t.Home() + "/.cache", 0775);
+             MakeFolder(t.Home() + "/.pointrel", 0775);
+         },
+         [](auto& t) { return t.Database(); }},
+        {"no runtime folder, the home folder is missing",
+         [&](GuardPlace& t) {
+             runtimeUnset();
+             QDir(t.Home()).removeRecursively();
+         },
+         [](auto& t) { return t.Database(); }},
+        {"no runtime folder, the home is a file",
+         [&](GuardPlace& t) {
+             runtimeUnset();
+             QDir(t.Home()).removeRecursively();
+             QFile file(QString::fromUtf8(t.Home()));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         [](auto& t) { return t.Database(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        Prepare();
+        c.arrange(*this);
+        const std::string lock = c.lock(*this);
+        auto first = std::make_unique<FileLockInstanceGuard>();
+        const GuardOutcome won = first->Acquire("PointrelPlace", Database());
+        EXPECT_EQ(won.state, State::Acquired);
+        EXPECT_EQ(won.lockPath, lock);
+        FileLockInstanceGuard second;
+        const GuardOutcome lost = second.Acquire("PointrelPlace", Database());
+        EXPECT_EQ(lost.state, State::HeldElsewhere);
+        EXPECT_EQ(lost.lockPath, lock);
+        if (lock != Database()) {
+            // A folder made for the lock is the user's alone.
+            struct stat info {};
+            const std::string folder = lock.substr(0, lock.rfind('/'));
+            ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+        }
+        first.reset();
+        EXPECT_EQ(second.Acquire("PointrelPlace", Database()).state, State::Acquired);
     }
-    EXPECT_EQ(QFileInfo(home.filePath(QStringLiteral(".cache"))).permissions() & 0x0066, 0); // group, others
+}
+
+TEST_F(GuardPlace, AnythingButTheUsersOwnFileAtTheLockKeepsTheGateShutAndIsNamed) {
+    struct Case {
+        const char* occupant;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
+        {"a link", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }},
+        {"a dangling link",
+         [](const std::string& path) { ASSERT_EQ(::symlink((path + ".nowhere").c_str(), path.c_str()), 0); }},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a file of another user",
+         [](const std::string& path) {
+             const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0666);
+             ASSERT_GE(fd, 0);
+             ::close(fd);
+             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << "the tests run as root";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.occupant);
+        const std::string path = FileLockInstanceGuard::LockPath("PointrelPlace");
+        ASSERT_EQ(path, InRuntime());
+        c.plant(path);
+        FileLockInstanceGuard guard;
+        const GuardOutcome outcome = guard.Acquire("PointrelPlace", Database());
+        EXPECT_EQ(outcome.state, State::Unusable);
+        EXPECT_EQ(outcome.lockPath, path);
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+    }
+    // A lock file of the user's own, held by another copy, is no fault.
+    FileLockInstanceGuard holder, later;
+    ASSERT_EQ(holder.Acquire("PointrelPlace", Database()).state, State::Acquired);
+    EXPECT_EQ(later.Acquire("PointrelPlace", Database()).state, State::HeldElsewhere);
 }
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -119,6 +120,51 @@ TEST(ConnectionOpen, FailsWhileAnotherProcessHoldsAnExclusiveLock) {
     holder.waitForFinished();
     EXPECT_NO_THROW(connection.Open(db.Path()));
     EXPECT_NE(connection.State(), 0);
+}
+
+TEST(ConnectionOpen, OpensTheFileAFolderNamesWhateverBytesTheNameHolds) {
+    struct Case {
+        const char* what;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"GBK", "\xb3\xcc\xd0\xf2"}, // 程序 as GBK: no UTF-8
+        {"Latin-1", "caf\xe9"},      {"UTF-8", "程序"}, {"URI characters", "a%20b?c=d#e&f+g;h"},
+        {"blanks", " two  blanks "},
+    };
+    const TestDatabase source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QTemporaryDir root;
+        const std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / c.folder;
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        // Qt cannot remove a name it cannot decode: the folder goes by its bytes, also after a failure.
+        const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> removal(
+            &folder, [](const std::filesystem::path* path) { std::filesystem::remove_all(*path); });
+        const std::filesystem::path file = folder / "Empty_data.mdb";
+        std::filesystem::copy_file(source.Path().toStdString(), file);
+        {
+            Connection connection;
+            ASSERT_NO_THROW(connection.Open(file.string()));
+            QSqlQuery insert(connection.Database());
+            ASSERT_TRUE(insert.exec(
+                QStringLiteral("INSERT INTO configuration_table (program_name) VALUES ('here')")));
+        }
+        // The row is in that very file, and nothing was made beside it.
+        Connection again;
+        ASSERT_NO_THROW(again.Open(file.string(), Connection::Access::ReadOnly));
+        QSqlQuery read(again.Database());
+        ASSERT_TRUE(read.exec(QStringLiteral("SELECT program_name FROM configuration_table")) && read.next());
+        EXPECT_EQ(read.value(0).toString(), "here");
+        std::vector<std::string> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(root.path().toStdString()))
+            beside.push_back(entry.path().filename().string());
+        EXPECT_EQ(beside, std::vector<std::string>{c.folder});
+        // An empty file there is still refused.
+        again.Close();
+        std::filesystem::resize_file(file, 0);
+        EXPECT_THROW(again.Open(file.string()), DatabaseError);
+    }
 }
 
 class RecordsetTest : public ::testing::Test {

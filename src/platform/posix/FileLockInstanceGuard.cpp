@@ -13,11 +13,21 @@
 #include <unistd.h>
 
 namespace {
-// A folder of the user's own that nobody else can write into (nor swap a file in).
-bool IsPrivateFolder(const std::string& path) {
+// Opens the folder when it is a real folder (no link) of the user's own that nobody else can write
+// into (nor swap a file in); -1 otherwise. The lock is then made inside the folder that was checked.
+int OpenPrivateFolder(const std::string& path) {
+    if (path.empty())
+        return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     struct stat info {};
-    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::getuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::string HomeFolder() {
@@ -25,6 +35,25 @@ std::string HomeFolder() {
         return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
         return entry->pw_dir;
+    return {};
+}
+
+// The first private folder of PrivateFolder()'s list, opened (fd -1 and an empty path when none).
+std::string FindPrivateFolder(int& fd) {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        if ((fd = OpenPrivateFolder(runtime)) >= 0)
+            return runtime;
+    }
+    const std::string home = HomeFolder();
+    if (!home.empty()) {
+        for (const char* own : {"/.cache", "/.pointrel"}) {
+            const std::string folder = home + own;
+            ::mkdir(folder.c_str(), 0700); // an existing one is checked as it is
+            if ((fd = OpenPrivateFolder(folder)) >= 0)
+                return folder;
+        }
+    }
+    fd = -1;
     return {};
 }
 } // namespace
@@ -39,8 +68,7 @@ FileLockInstanceGuard::~FileLockInstanceGuard() {
 
 namespace {
 // The socket's address beside the lock; false when the path does not fit.
-bool SocketAddress(const std::string& name, sockaddr_un& address) {
-    const std::string folder = FileLockInstanceGuard::PrivateFolder();
+bool SocketAddress(const std::string& folder, const std::string& name, sockaddr_un& address) {
     if (folder.empty())
         return false;
     const std::string path = folder + "/" + name + ".socket";
@@ -56,7 +84,7 @@ bool SocketAddress(const std::string& name, sockaddr_un& address) {
 void FileLockInstanceGuard::ListenForActivation(std::function<void()> onActivate) {
     m_onActivate = std::move(onActivate);
     sockaddr_un address{};
-    if (m_fd < 0 || m_listener >= 0 || !SocketAddress(m_name, address))
+    if (m_fd < 0 || m_listener >= 0 || !SocketAddress(m_folder, m_name, address))
         return;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0)
@@ -92,7 +120,7 @@ void FileLockInstanceGuard::AcceptActivation() {
 
 bool FileLockInstanceGuard::ActivateHolder() {
     sockaddr_un address{};
-    if (!SocketAddress(m_name, address))
+    if (!SocketAddress(m_folder, m_name, address))
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -103,14 +131,11 @@ bool FileLockInstanceGuard::ActivateHolder() {
 }
 
 std::string FileLockInstanceGuard::PrivateFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateFolder(runtime))
-        return runtime;
-    const std::string home = HomeFolder();
-    if (home.empty())
-        return {};
-    const std::string cache = home + "/.cache";
-    ::mkdir(cache.c_str(), 0700);
-    return IsPrivateFolder(cache) ? cache : std::string();
+    int fd = -1;
+    std::string folder = FindPrivateFolder(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return folder;
 }
 
 std::string FileLockInstanceGuard::LockPath(const std::string& name) {
@@ -118,31 +143,50 @@ std::string FileLockInstanceGuard::LockPath(const std::string& name) {
     return folder.empty() ? std::string() : folder + "/" + name + ".lock";
 }
 
-bool FileLockInstanceGuard::Acquire(const std::string& name) {
-    if (m_fd >= 0)
-        return true;
+namespace {
+// Takes the lock on an opened file; closes the file unless the lock was taken.
+GuardOutcome::State Lock(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return GuardOutcome::State::Acquired;
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return held ? GuardOutcome::State::HeldElsewhere : GuardOutcome::State::Unusable;
+}
+} // namespace
+
+GuardOutcome FileLockInstanceGuard::Acquire(const std::string& name, const std::string& fallbackFile) {
+    using State = GuardOutcome::State;
     m_name = name;
-    const std::string path = LockPath(name);
-    // No private folder at all (no home, no runtime folder): nobody else can bring that about, and
-    // the user would be locked out of the program, so it runs unguarded.
-    if (path.empty())
-        return true;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        // Something stands at the lock's place that cannot be opened as a file (a link, a folder, a
-        // file of someone else's): the gate stays shut.
-        struct stat info {};
-        return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+    if (m_fd >= 0)
+        return {State::Acquired, m_folder.empty() ? fallbackFile : m_folder + "/" + name + ".lock"};
+    int folderFd = -1;
+    m_folder = FindPrivateFolder(folderFd);
+    if (folderFd < 0) {
+        // The database itself then: this process must never close it while SQLite has it open (closing
+        // any descriptor of a file drops the process's fcntl locks on it), so it is kept until the end.
+        const int fd = ::open(fallbackFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return {State::Acquired, fallbackFile};
+        const State state = Lock(fd);
+        if (state == State::Acquired)
+            m_fd = fd;
+        return {state, fallbackFile};
     }
+    const std::string path = m_folder + "/" + name + ".lock";
+    const int fd = ::openat(folderFd, (name + ".lock").c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    ::close(folderFd);
+    // Something that cannot serve as the lock (a link, a folder, a FIFO, a file of someone else's)
+    // keeps the gate shut: it may have been put there to let a second copy in.
+    if (fd < 0)
+        return {State::Unusable, path};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return false;
+        return {State::Unusable, path};
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    return true;
+    const State state = Lock(fd);
+    if (state == State::Acquired)
+        m_fd = fd;
+    return {state, path};
 }

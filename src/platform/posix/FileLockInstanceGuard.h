@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-// The guard as an advisory lock (flock) on a file in a folder that only the user can write. The
-// kernel drops the lock with the process, also when it is killed, so nothing stale blocks the next
-// start.
+// The guard as an advisory lock (flock) on a file in a folder that only the user can write, or on the
+// database file when the user has no such folder. The kernel drops the lock with the process, also
+// when it is killed, so nothing stale blocks the next start.
 class FileLockInstanceGuard final : public IInstanceGuard {
 public:
     FileLockInstanceGuard() = default;
@@ -16,15 +16,20 @@ public:
     FileLockInstanceGuard(const FileLockInstanceGuard&) = delete;
     FileLockInstanceGuard& operator=(const FileLockInstanceGuard&) = delete;
 
-    bool Acquire(const std::string& name) override;
+    // The lock is NAME.lock in PrivateFolder(); without such a folder it is the fallback file itself
+    // (SQLite's locks are fcntl locks, which flock does not touch). A fallback file that cannot be
+    // opened is no database either: the program ends at its database check, so there is nothing to
+    // guard.
+    GuardOutcome Acquire(const std::string& name, const std::string& fallbackFile) override;
     // A local socket beside the lock, in the same private folder; requests from another user are
     // refused by the folder and, should it be reached all the same, by the peer's credentials.
     void ListenForActivation(std::function<void()> onActivate) override;
     bool ActivateHolder() override;
 
-    // The user's private folder for the guard: $XDG_RUNTIME_DIR when it is the user's own and
-    // nobody else can write it, else ~/.cache (made when missing) under the same conditions.
-    // Never a folder shared with other users such as /tmp. Empty when there is no such folder.
+    // The user's private folder for the guard: a real folder (no link) of the user's own that nobody
+    // else can write. $XDG_RUNTIME_DIR when it is one, else ~/.cache (made when missing), else the
+    // program's own ~/.pointrel (made when missing). Never a folder shared with other users such as
+    // /tmp. Empty when there is none: no home, or a home where none of them can be had.
     static std::string PrivateFolder();
     // The lock file for a name in that folder; empty when there is no folder.
     static std::string LockPath(const std::string& name);
@@ -34,6 +39,7 @@ private:
 
     int m_fd = -1;
     std::string m_name;
+    std::string m_folder; // where the lock and the socket are; empty when the fallback file is locked
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_onActivate;

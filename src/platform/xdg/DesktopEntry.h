@@ -10,6 +10,12 @@
 // whatever blanks, quotes, "$", backticks or backslashes it holds.
 std::string DesktopEntryExec(std::string_view executablePath);
 
+// Whether the common launchers start an entry for this path. GLib's launcher and systemd's autostart
+// generator refuse a "%" or a backslash in the program's path although the rules allow them written
+// as DesktopEntryExec writes them; a desktop entry is UTF-8 and holds no control characters (a line
+// break among them), so no other path can be written at all.
+bool LaunchersCanStart(std::string_view executablePath);
+
 // A desktop entry's string value as written in the file: backslash, line breaks and tabs escaped.
 std::string DesktopEntryString(std::string_view text);
 

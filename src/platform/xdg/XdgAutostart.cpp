@@ -71,8 +71,32 @@ bool XdgAutostart::Enable(const std::string& name, const std::string& executable
     return true;
 }
 
-void XdgAutostart::Disable(const std::string& name) {
+bool XdgAutostart::Disable(const std::string& name) {
     const std::string path = EntryPath(name);
-    if (!path.empty())
-        ::unlink(path.c_str());
+    if (path.empty() || ::unlink(path.c_str()) == 0)
+        return true;
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) != 0; // nothing there (any more) is what was asked for
+}
+
+bool XdgAutostart::IsEnabledFor(const std::string& name, const std::string& executablePath) const {
+    const std::string path = EntryPath(name);
+    const std::string expected = AutostartEntry(name, executablePath);
+    // A link is not what Enable writes: it is replaced by the entry.
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    std::string content(expected.size() + 1, '\0'); // one byte more shows a longer file
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    content.resize(done);
+    return content == expected;
 }

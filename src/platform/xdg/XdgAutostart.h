@@ -7,7 +7,9 @@
 class XdgAutostart final : public IAutostart {
 public:
     bool Enable(const std::string& name, const std::string& executablePath) override;
-    void Disable(const std::string& name) override;
+    bool Disable(const std::string& name) override;
+    bool IsEnabledFor(const std::string& name, const std::string& executablePath) const override;
+    std::string Location(const std::string& name) const override { return EntryPath(name); }
 
     // The entry's path for a name; empty when neither the config folder nor a home is known.
     static std::string EntryPath(const std::string& name);
