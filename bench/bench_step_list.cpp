@@ -3,10 +3,10 @@
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "support/TestDatabase.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
-#include "ui/StepListModel.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
+#include "window/StepListModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

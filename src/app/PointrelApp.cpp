@@ -4,9 +4,9 @@
 #include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/PointrelApp.h"
 #include "platform/PlatformServices.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
 
 #include <QApplication>
 

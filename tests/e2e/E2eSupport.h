@@ -4,7 +4,7 @@
 // its database, window lookup by process, real pointer and key events through XTest, and the
 // click-target window that records what arrives.
 #include "support/TestDatabase.h"
-#include "ui/ControlTable.h"
+#include "window/ControlTable.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -9,11 +9,11 @@
 #include "platform/fake/FakePointer.h"
 #include "storage/Connection.h"
 #include "support/TestDatabase.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/NotificationIcon.h"
-#include "ui/PointrelDlg.h"
-#include "ui/StepListModel.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/NotificationIcon.h"
+#include "window/PointrelDlg.h"
+#include "window/StepListModel.h"
 
 #include <QApplication>
 #include <QCheckBox>

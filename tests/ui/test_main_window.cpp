@@ -1,5 +1,5 @@
 #include "support/WindowFixture.h"
-#include "ui/AboutDlg.h"
+#include "window/AboutDlg.h"
 
 #include <QItemSelectionModel>
 #include <set>

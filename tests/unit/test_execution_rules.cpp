@@ -1,5 +1,5 @@
-#include "engine/ExecutionRules.h"
-#include "engine/TimingRules.h"
+#include "rules/ExecutionRules.h"
+#include "rules/TimingRules.h"
 #include "platform/Pointer.h"
 
 #include <climits>

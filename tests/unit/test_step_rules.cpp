@@ -1,4 +1,4 @@
-#include "steps/StepRules.h"
+#include "rules/StepRules.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/Globals.h"
+#include "window/Globals.h"
 
 #include <cstdio>
 #include <cstdlib>

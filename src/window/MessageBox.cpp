@@ -1,4 +1,4 @@
-#include "ui/MessageBox.h"
+#include "window/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

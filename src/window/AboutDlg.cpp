@@ -1,7 +1,7 @@
-#include "ui/AboutDlg.h"
+#include "window/AboutDlg.h"
 
-#include "ui/ControlTable.h"
-#include "ui/Globals.h"
+#include "window/ControlTable.h"
+#include "window/Globals.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The compact view, switched by a click on static 1024, and the text colours of the window.
-#include "ui/Globals.h"
-#include "ui/PointrelDlg.h"
+#include "window/Globals.h"
+#include "window/PointrelDlg.h"
 
 #include <QLabel>
 #include <QTreeView>

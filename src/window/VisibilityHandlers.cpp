@@ -1,10 +1,10 @@
 // The notification-area icon and the window's visibility: shown, or hidden into the notification
 // area; stored in according_to and restored at the first paint after a start.
 #include "platform/PlatformServices.h"
-#include "steps/StepRules.h"
-#include "ui/Globals.h"
-#include "ui/NotificationIcon.h"
-#include "ui/PointrelDlg.h"
+#include "rules/StepRules.h"
+#include "window/Globals.h"
+#include "window/NotificationIcon.h"
+#include "window/PointrelDlg.h"
 
 #include <QEvent>
 #include <QWindowStateChangeEvent>

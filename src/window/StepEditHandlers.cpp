@@ -1,12 +1,12 @@
 // The step editor's handlers of the main window: adding, updating and deleting a step, and the
 // input rule of the order and position fields.
-#include "steps/StepRules.h"
+#include "rules/StepRules.h"
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
-#include "ui/StepListModel.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
+#include "window/StepListModel.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

@@ -1,15 +1,15 @@
-#include "ui/PointrelDlg.h"
+#include "window/PointrelDlg.h"
 
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "storage/Recordset.h"
 #include "storage/StepStore.h"
-#include "ui/AboutDlg.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/NotificationIcon.h"
-#include "ui/StepListModel.h"
+#include "window/AboutDlg.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/NotificationIcon.h"
+#include "window/StepListModel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "settings/ConfigurationRecord.h"
+#include "rules/ConfigurationRecord.h"
 
 std::optional<std::string>* ConfigurationField(ConfigurationRecord& record, std::string_view name) {
     if (name == "configure_values")

@@ -1,12 +1,12 @@
 // The execution cycle's handlers of the main window: start and stop, the timers, the pass and the
 // batch check boxes.
-#include "engine/ExecutionRules.h"
+#include "rules/ExecutionRules.h"
 #include "platform/PlatformServices.h"
-#include "settings/ConfigurationRecord.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
-#include "ui/StepListModel.h"
+#include "rules/ConfigurationRecord.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
+#include "window/StepListModel.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The delay and period rules, run at every change of edits 1006 and 1007.
-#include "engine/ExecutionRules.h"
-#include "engine/TimingRules.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
+#include "rules/ExecutionRules.h"
+#include "rules/TimingRules.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ExecutionRules.h"
+#include "rules/ExecutionRules.h"
 #include "storage/StepStore.h"
-#include "ui/ControlTable.h"
+#include "window/ControlTable.h"
 
 #include <QIcon>
 #include <QTimer>

@@ -2,8 +2,8 @@
 // stored flag and the entry always agree.
 #include "platform/PlatformServices.h"
 #include "platform/xdg/DesktopEntry.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "engine/ExecutionRules.h"
+#include "rules/ExecutionRules.h"
 
-#include "steps/StepRules.h"
+#include "rules/StepRules.h"
 
 #include <climits>
 

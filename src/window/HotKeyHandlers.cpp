@@ -1,8 +1,8 @@
 // The global hot keys F1 to F4.
 #include "platform/PlatformServices.h"
-#include "ui/Globals.h"
-#include "ui/MessageBox.h"
-#include "ui/PointrelDlg.h"
+#include "window/Globals.h"
+#include "window/MessageBox.h"
+#include "window/PointrelDlg.h"
 
 #include <QLabel>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Pointer capture: edits 1004 and 1005 follow the pointer ten times a second while it is on.
 #include "platform/PlatformServices.h"
-#include "ui/Globals.h"
-#include "ui/PointrelDlg.h"
+#include "window/Globals.h"
+#include "window/PointrelDlg.h"
 
 #include <QLineEdit>
 

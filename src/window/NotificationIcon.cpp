@@ -1,4 +1,4 @@
-#include "ui/NotificationIcon.h"
+#include "window/NotificationIcon.h"
 
 #include <QAction>
 #include <QMenu>

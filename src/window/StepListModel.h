@@ -1,6 +1,6 @@
 #pragma once
 
-#include "steps/StepRecord.h"
+#include "rules/StepRecord.h"
 
 #include <QAbstractTableModel>
 #include <vector>

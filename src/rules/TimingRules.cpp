@@ -1,7 +1,7 @@
-#include "engine/TimingRules.h"
+#include "rules/TimingRules.h"
 
-#include "engine/ExecutionRules.h"
-#include "steps/StepRules.h"
+#include "rules/ExecutionRules.h"
+#include "rules/StepRules.h"
 
 bool DelayRefused(std::string_view delayText, std::string_view periodText) {
     return !delayText.empty() && ReadNumber(delayText) > ReadNumber(periodText);

@@ -1,6 +1,6 @@
-#include "ui/StepListModel.h"
+#include "window/StepListModel.h"
 
-#include "ui/ControlTable.h"
+#include "window/ControlTable.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/ControlTable.h"
+#include "window/ControlTable.h"
 
 #include <QFontInfo>
 #include <algorithm>

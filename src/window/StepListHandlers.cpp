@@ -1,10 +1,10 @@
 // The step list's handlers of the main window: loading, selection, the editor reset and sorting.
-#include "steps/StepRules.h"
+#include "rules/StepRules.h"
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
-#include "ui/Globals.h"
-#include "ui/PointrelDlg.h"
-#include "ui/StepListModel.h"
+#include "window/Globals.h"
+#include "window/PointrelDlg.h"
+#include "window/StepListModel.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

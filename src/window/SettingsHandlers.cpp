@@ -1,9 +1,9 @@
 // The settings row's handlers of the main window: the load at start and the write-through.
-#include "settings/ConfigurationRecord.h"
+#include "rules/ConfigurationRecord.h"
 #include "storage/DatabaseError.h"
 #include "storage/Recordset.h"
-#include "ui/Globals.h"
-#include "ui/PointrelDlg.h"
+#include "window/Globals.h"
+#include "window/PointrelDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
