@@ -1,7 +1,9 @@
 // Prints the time of LoadSteps, of a header sort, of the start-up, of a pass, and of an add, an update and
 // a delete for 1,000, 10,000 and 100,000 steps, in the real window under Qt's offscreen platform.
+#include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
+#include "support/FakeClock.h"
 #include "support/TestDatabase.h"
 #include "window/Globals.h"
 #include "window/MessageBox.h"
@@ -101,10 +103,10 @@ int main(int argc, char** argv) {
         Connection connection;
         connection.Open(db.Path());
         auto platform = CreateFakePlatformServices();
-        ResetProcessState();
         QElapsedTimer timer;
         timer.start();
-        CPointrelDlg dlg(connection, *platform);
+        FakeClock clock;
+        CPointrelDlg dlg(connection, *platform, clock);
         dlg.OnInitDialog();
         dlg.show();
         QApplication::processEvents();
@@ -122,17 +124,20 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             sorts.push_back(timer.nsecsElapsed() / 1e6);
         }
+        // One pass with the fake pointer, all delays 0: the program's own cost per step.
+        dlg.Cycle().start(10, {});
         timer.restart();
-        dlg.OnTimer(2); // one pass with the fake pointer, all delays 0: the program's own cost per step
+        clock.Advance(std::chrono::seconds(10));
         const double pass = timer.nsecsElapsed() / 1e6;
+        dlg.Cycle().stop();
         std::printf("%-10d %14.1f %14.1f %14.1f %14.1f\n", rows, MedianMs(loads), MedianMs(sorts), startup,
                     pass);
         edits.push_back(MeasureEdits(dlg, rows));
         std::printf("%-10s capture timer running while capture is off: %s\n", "",
-                    dlg.TimerRunning(1) ? "yes" : "no");
+                    dlg.CaptureTimerActive() ? "yes" : "no");
     }
-    std::printf("\n%-10s %14s %14s %14s   (from the button press to the list shown again)\n", "rows", "add ms",
-                "update ms", "delete ms");
+    std::printf("\n%-10s %14s %14s %14s   (from the button press to the list shown again)\n", "rows",
+                "add ms", "update ms", "delete ms");
     for (const EditTimes& t : edits)
         std::printf("%-10d %14.1f %14.1f %14.1f\n", t.rows, t.add, t.update, t.remove);
     SetMessageBoxes(nullptr);

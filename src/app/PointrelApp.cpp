@@ -66,7 +66,7 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     // The exit path ends the process at once; the database is closed first, so that nothing stays
     // behind in a journal or write-ahead log.
     SetProcessEndHook([this] { CloseConnection(); });
-    m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform);
+    m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform, *m_clock);
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();
     m_platform->instanceGuard->ListenForActivation(

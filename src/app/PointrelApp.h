@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controllers/Clock.h"
+
 #include <QString>
 #include <memory>
 #include <string>
@@ -37,5 +39,6 @@ private:
     // and closing that while SQLite has the file open would drop SQLite's locks.
     std::unique_ptr<PlatformServices> m_platform;
     std::unique_ptr<Connection> m_pConnection;
+    std::unique_ptr<IClock> m_clock = CreateSystemClock();
     std::unique_ptr<CPointrelDlg> m_mainWindow;
 };

@@ -1,12 +1,11 @@
 #include "window/AboutDlg.h"
 
 #include "window/ControlTable.h"
-#include "window/Globals.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(const QIcon& icon, const QString& programName, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CAboutDlg"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -35,6 +34,6 @@ CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent) : QDialog(parent) {
         widget->setObjectName(QString::fromLatin1(spec.objectName));
         widget->setGeometry(rect);
     }
-    findChild<QLabel*>(QStringLiteral("ctl_1036"))->setText(QString::fromStdString(g_programName));
-    setWindowTitle(QStringLiteral("关于 ") + QString::fromStdString(g_programName));
+    findChild<QLabel*>(QStringLiteral("ctl_1036"))->setText(programName);
+    setWindowTitle(QStringLiteral("关于 ") + programName);
 }

@@ -6,5 +6,5 @@
 class CAboutDlg final : public QDialog {
     Q_OBJECT
 public:
-    CAboutDlg(const QIcon& icon, QWidget* parent);
+    CAboutDlg(const QIcon& icon, const QString& programName, QWidget* parent);
 };

@@ -1,6 +1,5 @@
 // Pointer capture: edits 1004 and 1005 follow the pointer ten times a second while it is on.
 #include "platform/PlatformServices.h"
-#include "window/Globals.h"
 #include "window/PointrelDlg.h"
 
 #include <QLineEdit>
@@ -20,17 +19,17 @@ bool CapturePosition(CPointrelDlg& dlg, IPointer& pointer) {
 } // namespace
 
 void CPointrelDlg::ToggleCapture() {
-    if (g_captureState < 1) {
-        ++g_captureState;
-        SetTimer(1, 100);
+    if (!m_capturing) {
+        m_capturing = true;
+        m_captureTimer->Start(std::chrono::milliseconds(100));
         return;
     }
-    KillTimer(1);
+    m_captureTimer->Stop();
     // The press that ends capture writes the position once more; with no window under the pointer
     // capture stays on (its timer stopped) until a later press finds one.
     if (!CapturePosition(*this, *m_platform.pointer))
         return;
-    g_captureState = 0;
+    m_capturing = false;
 }
 
 void CPointrelDlg::CaptureTick() {

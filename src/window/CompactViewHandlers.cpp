@@ -1,5 +1,4 @@
 // The compact view, switched by a click on static 1024, and the text colours of the window.
-#include "window/Globals.h"
 #include "window/PointrelDlg.h"
 
 #include <QLabel>
@@ -47,7 +46,7 @@ void CPointrelDlg::ApplyControlColours() {
 }
 
 void CPointrelDlg::ApplyTimingColours() {
-    const QColor timing = g_timingValid ? QColor(0, 0, 0) : QColor(255, 0, 0);
+    const QColor timing = m_timingValid ? QColor(0, 0, 0) : QColor(255, 0, 0);
     SetTextColour(Control(Idc::Period), QPalette::Text, timing);
     SetTextColour(Control(Idc::Delay), QPalette::Text, timing);
 }

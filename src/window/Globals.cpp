@@ -4,12 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-std::string g_programName;
-std::string g_accordingTo;
-bool g_timingValid = true;
-int g_secondsCounter = 0;
-int g_captureState = 0;
-
 namespace {
 ProcessTerminator& Terminator() {
     static ProcessTerminator terminator;
@@ -20,14 +14,6 @@ std::function<void()>& EndHook() {
     return hook;
 }
 } // namespace
-
-void ResetProcessState() {
-    g_programName.clear();
-    g_accordingTo.clear();
-    g_timingValid = true;
-    g_secondsCounter = 0;
-    g_captureState = 0;
-}
 
 void SetProcessTerminator(ProcessTerminator terminator) {
     Terminator() = std::move(terminator);

@@ -1,6 +1,5 @@
 // The global hot keys F1 to F4.
 #include "platform/PlatformServices.h"
-#include "window/Globals.h"
 #include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 

@@ -1,5 +1,6 @@
 #include "window/PointrelDlg.h"
 
+#include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
@@ -60,9 +61,11 @@ QFont WindowFont() {
 constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Delay};
 } // namespace
 
-CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, QWidget* parent)
+CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
+                           QWidget* parent)
     : QWidget(parent), m_connection(connection), m_platform(platform),
-      m_pConfigRecordset(std::make_unique<Recordset>()), m_hIcon(ProgramIcon()) {
+      m_pConfigRecordset(std::make_unique<Recordset>()), m_hIcon(ProgramIcon()), m_clock(clock),
+      m_captureTimer(clock.CreateTimer(false)) {
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -73,14 +76,9 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_units = DialogUnits::ForFont(font);
     setFixedSize(m_units.X(kMainWindowWidthDu), m_units.Y(kMainWindowHeightDu));
     BuildControls();
+    m_cycle = new ExecutionCycle(*m_platform.pointer, m_clock, *m_stepModel, this);
+    m_captureTimer->onTimeout = [this] { CaptureTick(); };
     WireEvents();
-    for (int id = 1; id <= 3; ++id) {
-        m_timers[static_cast<std::size_t>(id)].setTimerType(Qt::PreciseTimer);
-        connect(&m_timers[static_cast<std::size_t>(id)], &QTimer::timeout, this, [this, id] { OnTimer(id); });
-    }
-    m_passWait.setSingleShot(true);
-    m_passWait.setTimerType(Qt::PreciseTimer);
-    connect(&m_passWait, &QTimer::timeout, this, &CPointrelDlg::ContinuePass);
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
     m_trayIcon = CreateNotificationIcon(m_hIcon, this);
     m_trayIcon->onDoubleClick = [this] { ShowMainWindow(); };
@@ -252,6 +250,10 @@ void CPointrelDlg::WireEvents() {
     Control(Idc::CompactSwitch)->setCursor(Qt::PointingHandCursor);
     ApplyControlColours();
     connect(m_stepList, &QAbstractItemView::clicked, this, &CPointrelDlg::SelectStep);
+    connect(m_cycle, &ExecutionCycle::switchedOnChanged, this, &CPointrelDlg::ShowExecutionState);
+    connect(m_cycle, &ExecutionCycle::secondsChanged, this,
+            [this](int seconds) { ControlAs<QLabel>(Idc::Seconds)->setText(QString::number(seconds)); });
+    connect(m_cycle, &ExecutionCycle::passFinished, this, &CPointrelDlg::PassFinished);
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
 }
 
@@ -278,7 +280,7 @@ bool CPointrelDlg::OnInitDialog() {
     RegisterHotKeys();
     InitializeEditor();
     LoadSettings();
-    setWindowTitle(QString::fromStdString(g_programName));
+    setWindowTitle(QString::fromStdString(m_programName));
     AddTrayIcon();
     setWindowIcon(m_hIcon);
     return true;
@@ -324,10 +326,8 @@ QString CPointrelDlg::FieldText(int editId) const {
 }
 
 void CPointrelDlg::OnCancel() {
-    KillTimer(1);
-    KillTimer(2);
-    KillTimer(3);
-    CutPass();
+    m_captureTimer->Stop();
+    m_cycle->halt();
     RemoveTrayIcon();
     TerminateProcess(0);
 }
@@ -363,26 +363,10 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CPointrelDlg::ShowAbout() {
-    CAboutDlg about(m_hIcon, this);
+    CAboutDlg about(m_hIcon, QString::fromStdString(m_programName), this);
     about.exec();
 }
 
 void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
     ShowMessage(this, QString::fromStdString(error.ErrorText()));
-}
-
-void CPointrelDlg::SetTimer(int timerId, std::int32_t milliseconds) {
-    m_timers[static_cast<std::size_t>(timerId)].start(milliseconds);
-}
-
-void CPointrelDlg::KillTimer(int timerId) {
-    m_timers[static_cast<std::size_t>(timerId)].stop();
-}
-
-bool CPointrelDlg::TimerRunning(int timerId) const {
-    return m_timers[static_cast<std::size_t>(timerId)].isActive();
-}
-
-int CPointrelDlg::TimerInterval(int timerId) const {
-    return m_timers[static_cast<std::size_t>(timerId)].interval();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/Clock.h"
 #include "rules/ExecutionRules.h"
 #include "storage/StepStore.h"
 #include "window/ControlTable.h"
@@ -15,6 +16,7 @@
 #include <string>
 
 class Connection;
+class ExecutionCycle;
 class INotificationIcon;
 class Recordset;
 class StepStore;
@@ -32,7 +34,8 @@ class QTreeView;
 class CPointrelDlg final : public QWidget {
     Q_OBJECT
 public:
-    CPointrelDlg(const Connection& connection, PlatformServices& platform, QWidget* parent = nullptr);
+    CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
+                 QWidget* parent = nullptr);
     ~CPointrelDlg() override;
 
     // Brings the window into its working state: record sets, editor, settings, caption.
@@ -61,25 +64,29 @@ public:
     // The input rule of edits 1002, 1004 and 1005, run at every change of their text.
     void NumericFieldFilter(int editId);
 
-    // Execution cycle (engine/ExecutionHandlers.cpp).
+    // Execution cycle (ExecutionHandlers.cpp): the window's side of the cycle it owns.
     void ToggleExecution();
-    void OnTimer(int timerId);
     void OnBatchClickKindClicked();
     void OnBatchModeClicked();
     void OnBatchButtonClicked();
-    bool PassRunning() const { return m_pass.active; }
+    ExecutionCycle& Cycle() const { return *m_cycle; }
+    const std::string& ProgramName() const { return m_programName; }
+    const std::string& AccordingTo() const { return m_accordingTo; }
+    bool TimingValid() const { return m_timingValid; }
+    bool Capturing() const { return m_capturing; }
+    bool PassRunning() const;
 
-    // Pointer capture (engine/CaptureHandlers.cpp).
+    // Pointer capture (CaptureHandlers.cpp): the fields follow the pointer ten times a second.
     void ToggleCapture();
     void CaptureTick();
+    bool CaptureTimerActive() const { return m_captureTimer->IsActive(); }
+    std::chrono::milliseconds CaptureInterval() const { return m_captureTimer->Interval(); }
 
     // Delay and period rules (engine/TimingHandlers.cpp).
     void OnDelayChanged();
     void OnPeriodChanged();
-    // Sets g_timingValid and shows it at once in the colours of edits 1006 and 1007.
+    // Sets m_timingValid and shows it at once in the colours of edits 1006 and 1007.
     void SetTimingValid(bool valid);
-    bool TimerRunning(int timerId) const;
-    int TimerInterval(int timerId) const;
 
     // Settings (settings/SettingsHandlers.cpp).
     void LoadSettings();
@@ -110,7 +117,7 @@ public:
     void ToggleCompactView();
     // The fixed colours of statics 1024, 1032 and 1034, and the timing colours.
     void ApplyControlColours();
-    // Edits 1006 and 1007 red while g_timingValid is false.
+    // Edits 1006 and 1007 red while m_timingValid is false.
     void ApplyTimingColours();
 
     // Writes one field of the settings row; false (after its message) when the write failed.
@@ -143,12 +150,8 @@ protected:
 private:
     void BuildControls();
     void WireEvents();
-    void SetTimer(int timerId, std::int32_t milliseconds);
-    void KillTimer(int timerId);
-    void StartPass();
-    void ContinuePass();
-    void CutPass();
-    void ClickStep(const ClickPlan& plan, int x, int y);
+    // The caption of button 1015 from the cycle's state.
+    void ShowExecutionState();
     // The period check: the 1-based number of the first list row whose delay the period does not
     // exceed, or 0.
     int PeriodRefusedAt(int period) const;
@@ -178,18 +181,9 @@ private:
     QIcon m_hIcon;
     DialogUnits m_units;
     std::map<int, QWidget*> m_controls;
-    std::array<QTimer, 4> m_timers; // ids 1 (capture), 2 (pass), 3 (seconds); 0 unused
-
-    struct PassState {
-        bool active = false;
-        int row = 0;
-        bool waited = false;
-        std::chrono::steady_clock::time_point deadline;
-        BatchOptions batch; // the check boxes cannot change while the cycle runs
-    } m_pass;
-    QTimer m_passWait;
-    // A period tick that fell due during a pass: the next pass starts when this one ends.
-    bool m_passTickPending = false;
+    IClock& m_clock;
+    ExecutionCycle* m_cycle = nullptr;
+    std::unique_ptr<ITimer> m_captureTimer;
 
     std::optional<QString>& HeldText(int editId);
     // Whole texts longer than their field: edits 1002 to 1006, then the period.
@@ -203,6 +197,10 @@ private:
     std::unique_ptr<INotificationIcon> m_trayIcon;
     std::string m_storedVisibility; // what the settings row holds for according_to
     bool m_painted = false;
+    std::string m_programName;        // display name: window caption, about box, the icon's tip
+    std::string m_accordingTo;        // window shown ("1") or hidden ("0") by the last load or change
+    bool m_timingValid = true;        // false after a timing check refused its values
+    bool m_capturing = false;         // the x and y fields follow the pointer
     bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area
-    QTimer m_trayWatch;
+    std::unique_ptr<ITimer> m_trayWatch;
 };

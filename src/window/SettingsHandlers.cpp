@@ -1,8 +1,8 @@
 // The settings row's handlers of the main window: the load at start and the write-through.
+#include "controllers/ExecutionCycle.h"
 #include "rules/ConfigurationRecord.h"
 #include "storage/DatabaseError.h"
 #include "storage/Recordset.h"
-#include "window/Globals.h"
 #include "window/PointrelDlg.h"
 
 #include <QCheckBox>
@@ -38,9 +38,9 @@ void CPointrelDlg::LoadSettings() {
                     continue;
                 const std::string_view name = field;
                 if (name == "program_name")
-                    g_programName = *value;
+                    m_programName = *value;
                 else if (name == "according_to")
-                    g_accordingTo = m_storedVisibility = *value;
+                    m_accordingTo = m_storedVisibility = *value;
                 else
                     *ConfigurationField(working, name) = std::move(value);
             }
@@ -73,9 +73,9 @@ void CPointrelDlg::LoadSettings() {
                                                 : QStringLiteral("↑显示控件↑"));
     ToggleCompactView();
 
-    // The caption is set to the opposite state, then the toggle a click runs makes the full switch.
-    ControlAs<QPushButton>(Idc::Execute)
-        ->setText(IsFlagOn(working.perform_parameter) ? QStringLiteral("执行F2") : QStringLiteral("停止F2"));
+    // The cycle is switched to the opposite of the stored state, then the toggle a click runs makes
+    // the full switch: a start, or the stop path that brings the controls into the idle state.
+    m_cycle->SetSwitchedOn(!IsFlagOn(working.perform_parameter));
     ToggleExecution();
 
     SetCheckSilently(Idc::Autostart, IsFlagOn(working.program_since));

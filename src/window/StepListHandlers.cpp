@@ -2,7 +2,6 @@
 #include "rules/StepRules.h"
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
-#include "window/Globals.h"
 #include "window/PointrelDlg.h"
 #include "window/StepListModel.h"
 

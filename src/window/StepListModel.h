@@ -1,12 +1,13 @@
 #pragma once
 
+#include "controllers/StepRows.h"
 #include "rules/StepRecord.h"
 
 #include <QAbstractTableModel>
 #include <vector>
 
 // The rows of the step list in display order: the working copy of the steps that a pass reads.
-class StepListModel final : public QAbstractTableModel {
+class StepListModel final : public QAbstractTableModel, public IStepRows {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -22,6 +23,8 @@ public:
     void Clear();
     void SetRows(std::vector<StepRow> rows);
     const StepRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    std::size_t RowCount() const override { return m_rows.size(); }
+    const StepRow& RowAt(std::size_t row) const override { return m_rows[row]; }
     // Reorders the rows: place i takes the row now at order[i]. Selections move with their rows.
     void Reorder(const std::vector<std::size_t>& order);
 

@@ -1,15 +1,14 @@
 // The delay and period rules, run at every change of edits 1006 and 1007.
 #include "rules/ExecutionRules.h"
 #include "rules/TimingRules.h"
-#include "window/Globals.h"
 #include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 
 #include <QLineEdit>
 
 void CPointrelDlg::SetTimingValid(bool valid) {
-    const bool changed = g_timingValid != valid;
-    g_timingValid = valid;
+    const bool changed = m_timingValid != valid;
+    m_timingValid = valid;
     if (changed)
         ApplyTimingColours();
 }

@@ -2,7 +2,6 @@
 // area; stored in according_to and restored at the first paint after a start.
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
-#include "window/Globals.h"
 #include "window/NotificationIcon.h"
 #include "window/PointrelDlg.h"
 
@@ -22,7 +21,7 @@ std::uintptr_t CPointrelDlg::NativeId() {
 }
 
 void CPointrelDlg::AddTrayIcon() {
-    m_trayIcon->Add(QString::fromStdString(CodePagePrefix(g_programName, kTipBytes)));
+    m_trayIcon->Add(QString::fromStdString(CodePagePrefix(m_programName, kTipBytes)));
 }
 
 void CPointrelDlg::RemoveTrayIcon() {
@@ -39,7 +38,7 @@ void CPointrelDlg::ShowMainWindow() {
     activateWindow();
     if (wasOnTaskbar)
         m_platform.desktopWindow->SetOnTaskbar(NativeId(), false);
-    g_accordingTo = "1";
+    m_accordingTo = "1";
     StoreVisibility("1");
 }
 
@@ -56,7 +55,7 @@ void CPointrelDlg::HideMainWindow() {
             showMinimized();
         AddTrayIcon(); // in place for when a notification area appears
     }
-    g_accordingTo = "0";
+    m_accordingTo = "0";
     StoreVisibility("0");
 }
 
@@ -69,11 +68,11 @@ void CPointrelDlg::StoreVisibility(const std::string& value) {
 }
 
 void CPointrelDlg::ApplyStoredVisibility() {
-    if (g_accordingTo == "0") {
+    if (m_accordingTo == "0") {
         HideMainWindow();
     } else if (isVisible() && !isMinimized()) {
         // Shown already: nothing to raise or focus a second time, only the state to store.
-        g_accordingTo = "1";
+        m_accordingTo = "1";
         StoreVisibility("1");
     } else {
         ShowMainWindow();
@@ -81,8 +80,8 @@ void CPointrelDlg::ApplyStoredVisibility() {
 }
 
 void CPointrelDlg::WatchNotificationArea() {
-    m_trayWatch.setInterval(kTrayWatchMilliseconds);
-    connect(&m_trayWatch, &QTimer::timeout, this, [this] {
+    m_trayWatch = m_clock.CreateTimer(false);
+    m_trayWatch->onTimeout = [this] {
         if (!m_trayIcon->Available()) {
             // The notification area went away while the window was hidden there: minimise instead.
             if (!isVisible() && !m_minimisedAsHidden)
@@ -90,8 +89,8 @@ void CPointrelDlg::WatchNotificationArea() {
         } else if (!m_trayIcon->Present()) {
             AddTrayIcon();
         }
-    });
-    m_trayWatch.start();
+    };
+    m_trayWatch->Start(std::chrono::milliseconds(kTrayWatchMilliseconds));
 }
 
 bool CPointrelDlg::event(QEvent* event) {

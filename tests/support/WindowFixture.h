@@ -8,6 +8,8 @@
 #include "platform/fake/FakeHotKeys.h"
 #include "platform/fake/FakePointer.h"
 #include "storage/Connection.h"
+#include "controllers/ExecutionCycle.h"
+#include "support/FakeClock.h"
 #include "support/TestDatabase.h"
 #include "window/Globals.h"
 #include "window/MessageBox.h"
@@ -64,7 +66,6 @@ public:
 class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetProcessState();
         SetMessageBoxes(&boxes);
         SetProcessTerminator([this](int code) { exitCodes.push_back(code); });
         SetNotificationIconFactory([this] {
@@ -82,7 +83,7 @@ protected:
 
     void Start(Connection::Access access = Connection::Access::ReadWrite) {
         connection.Open(db.Path(), access);
-        dlg = std::make_unique<CPointrelDlg>(connection, *platform);
+        dlg = std::make_unique<CPointrelDlg>(connection, *platform, clock);
         dlg->OnInitDialog();
         dlg->show();
     }
@@ -140,6 +141,7 @@ protected:
 
     TestDatabase db;
     Connection connection;
+    FakeClock clock; // before the window, whose timers it runs
     std::unique_ptr<PlatformServices> platform = CreateFakePlatformServices();
     RecordingMessageBoxes boxes;
     bool trayAvailable = true; // for the icons made from now on

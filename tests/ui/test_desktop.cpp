@@ -29,15 +29,15 @@ TEST_F(Desktop, HotKeysDriveCaptureExecutionVisibilityAndExit) {
     StartShown();
     EXPECT_TRUE(HotKeys().Registered());
     HotKeys().Press(1);
-    EXPECT_EQ(g_captureState, 1);
-    EXPECT_TRUE(dlg->TimerRunning(1));
+    EXPECT_TRUE(dlg->Capturing());
+    EXPECT_TRUE(dlg->CaptureTimerActive());
     HotKeys().Press(2);
     EXPECT_EQ(Text(Idc::Execute), "停止F2");
     // F1 works while the cycle has button 1012 disabled.
     EXPECT_FALSE(dlg->Control(Idc::Capture)->isEnabled());
     Pointer().position = {321, 123};
     HotKeys().Press(1);
-    EXPECT_EQ(g_captureState, 0);
+    EXPECT_FALSE(dlg->Capturing());
     EXPECT_EQ(Text(Idc::X), "321");
     HotKeys().Press(2);
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
@@ -89,10 +89,10 @@ TEST_F(Desktop, TheIconsMenuAndDoubleClick) {
     EXPECT_EQ(Tray().tip, "Pointrel");
     Tray().onCommand(INotificationIcon::kHide);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(g_accordingTo, "0");
+    EXPECT_EQ(dlg->AccordingTo(), "0");
     Tray().onDoubleClick();
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(g_accordingTo, "1");
+    EXPECT_EQ(dlg->AccordingTo(), "1");
     Tray().onCommand(INotificationIcon::kHide);
     Tray().onCommand(INotificationIcon::kShow);
     EXPECT_TRUE(dlg->isVisible());
@@ -161,7 +161,7 @@ TEST_F(Desktop, WithoutANotificationAreaTheWindowIsMinimisedOntoTheTaskbarNeverH
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->isMinimized());
     EXPECT_TRUE(DesktopWindow().onTaskbar);
-    EXPECT_EQ(g_accordingTo, "0");
+    EXPECT_EQ(dlg->AccordingTo(), "0");
     HotKeys().Press(3); // minimised stands for hidden: F3 brings it back at once
     EXPECT_FALSE(dlg->isMinimized());
     EXPECT_FALSE(DesktopWindow().onTaskbar);
@@ -177,7 +177,7 @@ TEST_F(Desktop, WhenTheNotificationAreaGoesAwayAHiddenWindowComesBackMinimised) 
     Tray().onCommand(INotificationIcon::kHide);
     ASSERT_FALSE(dlg->isVisible());
     Tray().available = false;
-    QTest::qWait(2500); // the window looks every 2 s
+    clock.Advance(std::chrono::milliseconds(2500)); // the window looks every 2 s
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->isMinimized());
     EXPECT_TRUE(DesktopWindow().onTaskbar);

@@ -30,7 +30,7 @@ protected:
     void Capture(int x, int y) {
         Pointer().position = {x, y};
         Click(Idc::Capture);
-        dlg->OnTimer(1);
+        clock.Advance(std::chrono::milliseconds(100)); // one capture tick
         Click(Idc::Capture);
     }
     void FillEditor(const QString& order, const QString& content, int x, int y, const QString& delay) {
@@ -234,27 +234,27 @@ TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {
     Settings("10");
     Start();
     Click(Idc::Capture);
-    EXPECT_EQ(g_captureState, 1);
-    EXPECT_TRUE(dlg->TimerRunning(1));
-    EXPECT_EQ(dlg->TimerInterval(1), 100);
-    EXPECT_EQ(Text(Idc::X), "");      // the first tick writes, 100 ms later
-    Pointer().position = {-1200, 35}; // a monitor left of the primary one
-    dlg->OnTimer(1);
+    EXPECT_TRUE(dlg->Capturing());
+    EXPECT_TRUE(dlg->CaptureTimerActive());
+    EXPECT_EQ(dlg->CaptureInterval().count(), 100);
+    EXPECT_EQ(Text(Idc::X), "");                   // the first tick writes, 100 ms later
+    Pointer().position = {-1200, 35};              // a monitor left of the primary one
+    clock.Advance(std::chrono::milliseconds(100)); // one capture tick
     EXPECT_EQ(Text(Idc::X), "-1200");
     EXPECT_EQ(Text(Idc::Y), "35");
     Pointer().position = {700, 400};
-    QTest::qWait(250); // the real timer ticks
+    clock.Advance(std::chrono::milliseconds(250)); // the timer ticks on
     EXPECT_EQ(Text(Idc::X), "700");
     // No window under the pointer: the ending press writes nothing and capture stays on.
     Pointer().position = {9, 9};
     Pointer().windowUnderPointer = false;
     Click(Idc::Capture);
-    EXPECT_FALSE(dlg->TimerRunning(1));
-    EXPECT_EQ(g_captureState, 1);
+    EXPECT_FALSE(dlg->CaptureTimerActive());
+    EXPECT_TRUE(dlg->Capturing());
     EXPECT_EQ(Text(Idc::X), "700");
     Pointer().windowUnderPointer = true;
     Click(Idc::Capture);
-    EXPECT_EQ(g_captureState, 0);
+    EXPECT_FALSE(dlg->Capturing());
     EXPECT_EQ(Text(Idc::X), "9");
     EXPECT_EQ(Text(Idc::Y), "9");
     // The caption never changes.
@@ -271,7 +271,7 @@ TEST_F(Editing, ThePeriodRuleRefusesNamingTheRowAndWritesEveryAcceptedChange) {
     period->clear(); // 0 is not above row 1's delay of 0
     EXPECT_EQ(boxes.texts, QStringList{"注意:执行秒数应大于第1行延时秒数,否则程序无法执行！"});
     EXPECT_EQ(Setting("configure_values"), "10"); // nothing written
-    EXPECT_FALSE(g_timingValid);
+    EXPECT_FALSE(dlg->TimingValid());
     EXPECT_EQ(TextColour(Idc::Period), QColor(255, 0, 0));
     EXPECT_EQ(TextColour(Idc::Delay), QColor(255, 0, 0));
     boxes.texts.clear();
@@ -282,7 +282,7 @@ TEST_F(Editing, ThePeriodRuleRefusesNamingTheRowAndWritesEveryAcceptedChange) {
     Type(Idc::Period, "2");
     EXPECT_TRUE(boxes.texts.isEmpty());
     EXPECT_EQ(Setting("configure_values"), "12");
-    EXPECT_TRUE(g_timingValid);
+    EXPECT_TRUE(dlg->TimingValid());
     EXPECT_EQ(TextColour(Idc::Period), QColor(0, 0, 0));
     Type(Idc::Period, "a");
     EXPECT_EQ(Text(Idc::Period), "12");
@@ -299,7 +299,7 @@ TEST_F(Editing, TheDelayRuleRefusesADelayAboveThePeriodAndCleansTheText) {
     Type(Idc::Delay, "11");
     EXPECT_EQ(boxes.texts, QStringList{kDelayRefused});
     EXPECT_EQ(Text(Idc::Delay), ""); // the refused text is emptied
-    EXPECT_TRUE(g_timingValid);      // the emptied field passed again
+    EXPECT_TRUE(dlg->TimingValid()); // the emptied field passed again
     Ctl<QLineEdit>(Idc::Delay)->clear();
     Type(Idc::Delay, "2x");
     EXPECT_EQ(Text(Idc::Delay), "2");

@@ -1,5 +1,7 @@
 #include "support/WindowFixture.h"
 
+#include "controllers/ExecutionCycle.h"
+
 #include <QSignalSpy>
 #include <functional>
 
@@ -72,10 +74,10 @@ TEST_F(Execution, StartAndStopSwitchTheControlsTimersAndStoredState) {
     ClickRow(0);
     Click(Idc::Execute);
     EXPECT_EQ(Text(Idc::Execute), "停止F2");
-    EXPECT_TRUE(dlg->TimerRunning(2));
-    EXPECT_TRUE(dlg->TimerRunning(3));
-    EXPECT_EQ(dlg->TimerInterval(2), 5000);
-    EXPECT_EQ(dlg->TimerInterval(3), 1000);
+    EXPECT_TRUE(dlg->Cycle().Running());
+    EXPECT_TRUE(dlg->Cycle().SecondsTicking());
+    EXPECT_EQ(dlg->Cycle().PeriodInterval().count(), 5000);
+    EXPECT_EQ(dlg->Cycle().SecondsInterval().count(), 1000);
     for (const int id : kCycleControls)
         EXPECT_FALSE(dlg->Control(id)->isEnabled()) << id;
     EXPECT_TRUE(dlg->Control(Idc::Execute)->isEnabled());
@@ -90,14 +92,13 @@ TEST_F(Execution, StartAndStopSwitchTheControlsTimersAndStoredState) {
     EXPECT_EQ(Setting("show_hidden"), "0");
     EXPECT_TRUE(dlg->Control(Idc::Execute)->isVisible());
 
-    dlg->OnTimer(3);
-    dlg->OnTimer(3);
+    clock.Advance(std::chrono::seconds(2)); // two seconds ticks, no pass yet
     EXPECT_EQ(Text(Idc::Seconds), "2");
 
     Click(Idc::Execute);
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
-    EXPECT_FALSE(dlg->TimerRunning(2));
-    EXPECT_FALSE(dlg->TimerRunning(3));
+    EXPECT_FALSE(dlg->Cycle().Running());
+    EXPECT_FALSE(dlg->Cycle().SecondsTicking());
     for (const int id : kCycleControls)
         EXPECT_EQ(dlg->Control(id)->isEnabled(), id != Idc::Update) << id; // batch mode is on: 1016, 1039 too
     EXPECT_EQ(Text(Idc::Seconds), "线程");
@@ -122,7 +123,7 @@ TEST_F(Execution, AnEmptyListOnlyResetsTheCaption) {
     Ctl<QPushButton>(Idc::Execute)->setText("停止F2");
     Click(Idc::Execute);
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
-    EXPECT_FALSE(dlg->TimerRunning(2));
+    EXPECT_FALSE(dlg->Cycle().Running());
     EXPECT_EQ(Setting("perform_parameter"), "x"); // nothing written
 }
 
@@ -134,9 +135,9 @@ TEST_F(Execution, APeriodNotAboveADelayIsRefusedNamingTheRow) {
     boxes.texts.clear();
     Click(Idc::Execute);
     EXPECT_EQ(boxes.texts, QStringList{"注意:执行秒数应大于第2行延时秒数,否则程序无法执行！"});
-    EXPECT_FALSE(g_timingValid);
+    EXPECT_FALSE(dlg->TimingValid());
     EXPECT_EQ(Text(Idc::Execute), "停止F2"); // the start-up restore was refused too and left it so
-    EXPECT_FALSE(dlg->TimerRunning(2));
+    EXPECT_FALSE(dlg->Cycle().Running());
     EXPECT_TRUE(dlg->Control(Idc::Period)->isEnabled());
 }
 
@@ -145,20 +146,24 @@ TEST_F(Execution, PeriodsAndDelaysBeyondThirtyTwoBitMillisecondsAreCapped) {
     Settings("123456789012345678901234567890");
     Start();
     Click(Idc::Execute);
-    ASSERT_TRUE(dlg->TimerRunning(2));
-    EXPECT_EQ(dlg->TimerInterval(2), kMaxTimerSeconds * 1000);
+    ASSERT_TRUE(dlg->Cycle().Running());
+    EXPECT_EQ(dlg->Cycle().PeriodInterval().count(), kMaxTimerSeconds * 1000);
 }
 
 TEST_F(Execution, APassClicksEveryRowAsItsColumnsSay) {
     AddSteps();
     Settings("5");
     Start();
-    dlg->OnTimer(2);
+    int secondsAtEnd = -1;
+    QObject::connect(&dlg->Cycle(), &ExecutionCycle::passFinished,
+                     [&] { secondsAtEnd = dlg->Cycle().Seconds(); });
+    Click(Idc::Execute);
+    clock.Advance(std::chrono::seconds(5)); // one period: one pass
     EXPECT_FALSE(dlg->PassRunning());
     // Positions off the screen go to its nearest edge (the fake screen is 1920 x 1080).
     EXPECT_EQ(Events(Pointer()), Join({Expected(10, 20, B::Left, true), Expected(0, 0, B::Right, false),
                                        Expected(2, 1079, B::Right, true)}));
-    EXPECT_EQ(g_secondsCounter, 0);
+    EXPECT_EQ(secondsAtEnd, 0); // the count starts again after each pass
 }
 
 TEST_F(Execution, BatchModeDecidesEveryClick) {
@@ -178,7 +183,8 @@ TEST_F(Execution, BatchModeDecidesEveryClick) {
         connection.Close();
         Pointer().events.clear();
         Start();
-        dlg->OnTimer(2);
+        Click(Idc::Execute);
+        clock.Advance(std::chrono::seconds(5));
         EXPECT_EQ(Events(Pointer()),
                   Join({Expected(10, 20, c.button, c.twice), Expected(0, 0, c.button, c.twice),
                         Expected(2, 1079, c.button, c.twice)}))
@@ -200,21 +206,15 @@ protected:
         ASSERT_EQ(Text(Idc::Execute), "停止F2");
     }
     // Runs the action 300 ms after the first click, while the pass waits out row 2's delay, then
-    // waits past the end the pass would have had.
+    // lets the time pass the end the pass would have had.
     void DuringThePass(const std::function<void()>& action) {
-        Pointer().onEvent = [this, action](const FakePointer::Event& e) {
-            if (!m_actionScheduled && e.kind == Kind::Release) {
-                m_actionScheduled = true;
-                QTimer::singleShot(300, dlg.get(), action);
-            }
-        };
-        dlg->OnTimer(2);
+        clock.Advance(std::chrono::seconds(5));
         ASSERT_TRUE(dlg->PassRunning());
-        QTest::qWait(1600);
+        ASSERT_EQ(Presses(Pointer()).size(), 1u);
+        clock.Advance(std::chrono::milliseconds(300));
+        action();
+        clock.Advance(std::chrono::milliseconds(1300));
     }
-
-private:
-    bool m_actionScheduled = false;
 };
 
 TEST_F(PassInterrupted, AStopCutsThePassAtOnceAndNoClickFollows) {
@@ -223,12 +223,11 @@ TEST_F(PassInterrupted, AStopCutsThePassAtOnceAndNoClickFollows) {
     EXPECT_EQ(Presses(Pointer()), (std::vector<Ev>{{Kind::Press, 1, 1, B::Left}}));
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
     EXPECT_EQ(Text(Idc::Seconds), "线程");
-    EXPECT_FALSE(dlg->TimerRunning(2));
-    EXPECT_FALSE(dlg->TimerRunning(3));
+    EXPECT_FALSE(dlg->Cycle().Running());
+    EXPECT_FALSE(dlg->Cycle().SecondsTicking());
     EXPECT_EQ(Setting("perform_parameter"), "0");
-    // A period tick that was already due changes nothing either.
-    dlg->OnTimer(3);
-    QTest::qWait(50);
+    // No later period brings a click either.
+    clock.Advance(std::chrono::seconds(20));
     EXPECT_EQ(Presses(Pointer()).size(), 1u);
 }
 
@@ -242,8 +241,11 @@ TEST_F(PassInterrupted, AnExitEndsTheProgramBetweenTwoClicks) {
 
 TEST_F(PassInterrupted, AModalBoxOpenDuringThePassDoesNotStallIt) {
     bool aboutWasOpen = false;
+    std::size_t pressesWhileOpen = 0;
     DuringThePass([&] {
-        QTimer::singleShot(1200, dlg.get(), [&] {
+        QTimer::singleShot(0, dlg.get(), [&] {
+            clock.Advance(std::chrono::milliseconds(1300)); // the rest of the pass, the box still open
+            pressesWhileOpen = Presses(Pointer()).size();
             if (auto* about = QApplication::activeModalWidget()) {
                 aboutWasOpen = true;
                 about->close();
@@ -253,29 +255,31 @@ TEST_F(PassInterrupted, AModalBoxOpenDuringThePassDoesNotStallIt) {
     });
     EXPECT_TRUE(aboutWasOpen);
     EXPECT_FALSE(dlg->PassRunning());
-    EXPECT_EQ(Presses(Pointer()).size(), 4u); // rows 1, 2 (twice) and 3 while the box was open
+    EXPECT_EQ(pressesWhileOpen, 4u); // rows 1, 2 (twice) and 3 while the box was open
 }
 
-TEST_F(PassInterrupted, TicksDuringAPassCountSecondsAndStartOneMorePassRightAfterIt) {
-    QSignalSpy finished(dlg.get(), &CPointrelDlg::PassFinished);
-    DuringThePass([&] {
-        dlg->OnTimer(3);
-        dlg->OnTimer(3);
-        EXPECT_EQ(Text(Idc::Seconds), "2"); // seconds ticks are shown as they come
-        dlg->OnTimer(2);
-        dlg->OnTimer(2); // merged with the one before
-    });
-    ASSERT_TRUE(finished.wait(3000) || finished.size() >= 2);
-    QTest::qWait(1500);
-    EXPECT_EQ(finished.size(), 2);
-    EXPECT_EQ(Presses(Pointer()).size(), 8u);
-    // The second pass started when the first ended: its first click right after the first pass's last.
-    const auto& ev = Pointer().events;
-    std::vector<std::chrono::steady_clock::time_point> presses;
-    for (const auto& e : ev)
+TEST_F(Execution, TicksDuringAPassCountSecondsAndStartOneMorePassRightAfterIt) {
+    // Period 3 s, a pass of 8 s (delays 0, 2, 2, 2, 2): the ticks at 6 s and 9 s fall into the first
+    // pass and merge into one more pass, which starts the moment the first one ends.
+    for (const char* order : {"01", "02", "03", "04", "05"})
+        db.AddStep({order, "a", "1", "1", QString(order) == "01" ? "0" : "2", "", "左键\\1"});
+    Settings("3");
+    Start();
+    const IClock::TimePoint start = clock.Now();
+    std::vector<long long> pressSeconds;
+    Pointer().onEvent = [&](const FakePointer::Event& e) {
         if (e.kind == Kind::Press)
-            presses.push_back(e.time);
-    EXPECT_LT(presses[4] - presses[3], std::chrono::milliseconds(200));
+            pressSeconds.push_back(
+                std::chrono::duration_cast<std::chrono::seconds>(clock.Now() - start).count());
+    };
+    QSignalSpy finished(&dlg->Cycle(), &ExecutionCycle::passFinished);
+    Click(Idc::Execute);
+    clock.Advance(std::chrono::milliseconds(6500));
+    EXPECT_TRUE(dlg->PassRunning());
+    EXPECT_EQ(Text(Idc::Seconds), "6"); // seconds ticks are shown as they come, also during a pass
+    clock.Advance(std::chrono::milliseconds(12500));
+    EXPECT_EQ(finished.size(), 2);
+    EXPECT_EQ(pressSeconds, (std::vector<long long>{3, 5, 7, 9, 11, 11, 13, 15, 17, 19, 19}));
 }
 
 TEST_F(Execution, AFailedWriteLeavesTheStartInForce) {
@@ -286,10 +290,10 @@ TEST_F(Execution, AFailedWriteLeavesTheStartInForce) {
     Click(Idc::Execute);
     EXPECT_EQ(boxes.texts, QStringList{"attempt to write a readonly database"});
     EXPECT_EQ(Text(Idc::Execute), "停止F2");
-    EXPECT_TRUE(dlg->TimerRunning(2));
+    EXPECT_TRUE(dlg->Cycle().Running());
     Click(Idc::Execute);
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
-    EXPECT_FALSE(dlg->TimerRunning(2));
+    EXPECT_FALSE(dlg->Cycle().Running());
 }
 
 POINTREL_UI_TEST_MAIN

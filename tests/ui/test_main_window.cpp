@@ -141,7 +141,7 @@ TEST_F(MainWindow, RecordsNotWrittenByTheProgramLoadWithoutHarm) {
     EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentIndex(), 0);
     ClickRow(2);
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentIndex(), 0); // no backslash: the whole text, 0
-    EXPECT_EQ(dlg->FieldText(Idc::Content).size(), 100000); // held whole; the field shows its start
+    EXPECT_EQ(dlg->FieldText(Idc::Content).size(), 100000);       // held whole; the field shows its start
 }
 
 TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
@@ -242,7 +242,7 @@ TEST_F(MainWindow, AboutBoxShowsTheDisplayNameLiterally) {
     EXPECT_EQ(dlg->windowTitle(), "A&B 工具");
     EXPECT_EQ(dlg->AboutAction()->text(), "关于 软件(&A)...");
     EXPECT_FALSE(dlg->windowIcon().isNull()); // icon resource 132
-    CAboutDlg about(dlg->windowIcon(), dlg.get());
+    CAboutDlg about(dlg->windowIcon(), QString::fromStdString(dlg->ProgramName()), dlg.get());
     EXPECT_EQ(about.windowTitle(), "关于 A&B 工具");
     auto* name = about.findChild<QLabel*>("ctl_1036");
     ASSERT_NE(name, nullptr);
@@ -272,11 +272,11 @@ TEST_F(MainWindow, ExitPathStopsTheTimersAndEndsWithCodeZero) {
     db.AddStep(Step("01", "a"));
     Settings("5", "1");
     Start();
-    ASSERT_TRUE(dlg->TimerRunning(2));
+    ASSERT_TRUE(dlg->Cycle().Running());
     Click(Idc::Cancel);
     EXPECT_EQ(exitCodes, std::vector<int>{0});
-    EXPECT_FALSE(dlg->TimerRunning(2));
-    EXPECT_FALSE(dlg->TimerRunning(3));
+    EXPECT_FALSE(dlg->Cycle().Running());
+    EXPECT_FALSE(dlg->Cycle().SecondsTicking());
     EXPECT_EQ(Setting("perform_parameter"), "1"); // nothing is written at exit
     dlg->close();                                 // the close box takes the same path
     EXPECT_EQ(exitCodes, (std::vector<int>{0, 0}));

@@ -18,7 +18,7 @@ TEST_F(SettingsRow, AnEmptyTableGetsARowOfZerosThatIsThenApplied) {
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
     EXPECT_FALSE(Ctl<QCheckBox>(Idc::Autostart)->isChecked());
     EXPECT_EQ(dlg->windowTitle(), "0");
-    EXPECT_EQ(g_accordingTo, "0");
+    EXPECT_EQ(dlg->AccordingTo(), "0");
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->count(), 2);
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentText(), "单击鼠标");
     EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentText(), "左键");
@@ -53,13 +53,12 @@ TEST_F(SettingsRow, OnlyAnExactOneSwitchesAFlagOn) {
 TEST_F(SettingsRow, NullFieldsAreSkippedNumbersReadAsTextAndASecondRowIsIgnored) {
     db.Exec("INSERT INTO configuration_table VALUES (12, NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL)");
     db.Exec("INSERT INTO configuration_table VALUES ('99', '1', '1', 'second', '1', '1', '0', '1', '1')");
-    g_programName = "kept";
     Start();
     EXPECT_EQ(Text(Idc::Period), "12");
     EXPECT_TRUE(Ctl<QCheckBox>(Idc::BatchMode)->isChecked()); // the number 1 reads as "1"
     EXPECT_FALSE(Ctl<QCheckBox>(Idc::BatchClickKind)->isChecked());
-    EXPECT_EQ(g_programName, "kept");
-    EXPECT_EQ(g_accordingTo, "");
+    EXPECT_EQ(dlg->ProgramName(), ""); // a NULL name is skipped
+    EXPECT_EQ(dlg->AccordingTo(), "");
     EXPECT_EQ(db.Column("SELECT program_name FROM configuration_table ORDER BY rowid"),
               (QStringList{"<NULL>", "second"}));
 }
@@ -73,7 +72,7 @@ TEST_F(SettingsRow, AMissingColumnEndsTheLoadWithItsErrorAndTheWindowStaysUsable
     db.AddStep({"01", "a", "1", "2", "0", "", ""});
     Start();
     EXPECT_EQ(boxes.texts, QStringList{"no such column: show_hidden"});
-    EXPECT_EQ(g_programName, "named"); // read before the failure
+    EXPECT_EQ(dlg->ProgramName(), "named"); // read before the failure
     EXPECT_EQ(dlg->windowTitle(), "named");
     EXPECT_EQ(Text(Idc::Period), ""); // nothing was applied
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->count(), 2);
@@ -86,8 +85,8 @@ TEST_F(SettingsRow, ARunningCycleResumesAtTheNextStart) {
     Settings("5", "1");
     Start();
     EXPECT_EQ(Text(Idc::Execute), "停止F2");
-    EXPECT_TRUE(dlg->TimerRunning(2));
-    EXPECT_EQ(dlg->TimerInterval(2), 5000);
+    EXPECT_TRUE(dlg->Cycle().Running());
+    EXPECT_EQ(dlg->Cycle().PeriodInterval().count(), 5000);
     EXPECT_FALSE(dlg->Control(Idc::StepList)->isEnabled());
     EXPECT_EQ(Setting("perform_parameter"), "1");
 }
@@ -99,7 +98,7 @@ TEST_F(SettingsRow, ARefusedResumeKeepsTheStoredState) {
     // The period rule refuses the stored period, then the resume refuses it too.
     EXPECT_EQ(boxes.texts, QStringList(2, "注意:执行秒数应大于第1行延时秒数,否则程序无法执行！"));
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
-    EXPECT_FALSE(dlg->TimerRunning(2));
+    EXPECT_FALSE(dlg->Cycle().Running());
     EXPECT_EQ(Setting("perform_parameter"), "1");
 }
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "controllers/Clock.h"
+#include "controllers/StepRows.h"
+#include "rules/ExecutionRules.h"
+
+#include <QObject>
+#include <memory>
+
+class IPointer;
+
+// The execution cycle: while it runs, one pass over the list every period, and a seconds count shown
+// between passes. A pass is a small state machine on a single-shot timer: each row waits out its
+// delay, counted from the pass start plus the delays before it, then the pointer moves and clicks.
+// Everything that arrives between two clicks is handled then; a stop or an exit cuts the pass there,
+// never inside a click or between the two clicks of a double click.
+class ExecutionCycle final : public QObject {
+    Q_OBJECT
+public:
+    ExecutionCycle(IPointer& pointer, IClock& clock, const IStepRows& rows, QObject* parent = nullptr);
+    ~ExecutionCycle() override;
+
+    // What the start-and-stop button shows: on ("停止F2") or off ("执行F2"). Normally whether the
+    // cycle runs; a start that was refused leaves it as it was set.
+    bool SwitchedOn() const { return m_switchedOn; }
+    void SetSwitchedOn(bool on);
+    // The timers run: passes come every period.
+    bool Running() const;
+    bool PassActive() const { return m_pass.active; }
+    int Seconds() const { return m_seconds; }
+    std::chrono::milliseconds PeriodInterval() const;
+    bool SecondsTicking() const;
+    std::chrono::milliseconds SecondsInterval() const;
+
+public slots:
+    // Starts the timers: the first pass comes one period from now. The batch options hold for the run.
+    void start(int periodSeconds, const BatchOptions& batch);
+    // Cuts the pass, stops the timers.
+    void stop();
+    // Cuts the pass in progress between two clicks; the timers go on.
+    void cut();
+    // The exit: the pass cut and the timers stopped, nothing else changed.
+    void halt();
+    // The seconds count back to 0, shown at the next tick.
+    void resetSeconds() { m_seconds = 0; }
+
+signals:
+    void started();
+    void stopped();
+    void switchedOnChanged(bool on);
+    void secondsChanged(int seconds);
+    // A pass ended, or was cut.
+    void passFinished();
+    // The row whose click comes next (the list's row); -1 when the pass ends.
+    void rowAboutToBeClicked(int row);
+
+private:
+    void OnPeriodTick();
+    void OnSecondsTick();
+    void StartPass();
+    void ContinuePass();
+    void EndPass();
+    void Click(const ClickPlan& plan, int x, int y);
+
+    IPointer& m_pointer;
+    IClock& m_clock;
+    const IStepRows& m_rows;
+    std::unique_ptr<ITimer> m_periodTimer;
+    std::unique_ptr<ITimer> m_secondsTimer;
+    std::unique_ptr<ITimer> m_passWait;
+    bool m_switchedOn = false;
+    int m_seconds = 0;
+    BatchOptions m_batch;
+    struct PassState {
+        bool active = false;
+        std::size_t row = 0;
+        bool waited = false;
+        IClock::TimePoint deadline;
+    } m_pass;
+    // A period tick that fell due during a pass: the next pass starts when this one ends.
+    bool m_tickPending = false;
+};

@@ -1,0 +1,145 @@
+// The execution cycle without a window: the clock is the test's, the pointer records what it is told.
+#include "controllers/ExecutionCycle.h"
+#include "platform/Pointer.h"
+#include "support/FakeClock.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace std::chrono_literals;
+
+struct Rows final : IStepRows {
+    std::vector<StepRow> rows;
+    std::size_t RowCount() const override { return rows.size(); }
+    const StepRow& RowAt(std::size_t row) const override { return rows[row]; }
+    void Add(const std::string& x, const std::string& delay, const std::string& kind = "单击鼠标\\0") {
+        rows.push_back(StepRow{"", StepRecord{"", "", x, "5", delay, kind, "左键\\1"}, 0});
+    }
+};
+
+// What a window under the pointer receives: each press with the x it landed at and when.
+struct RecordingPointer final : IPointer {
+    explicit RecordingPointer(const FakeClock& clock) : clock(clock) {}
+    bool Position(ScreenPoint& out) override {
+        out = at;
+        return true;
+    }
+    bool WindowAt(ScreenPoint) override { return true; }
+    bool MoveTo(ScreenPoint point) override {
+        at = point;
+        return true;
+    }
+    bool Press(PointerButton) override {
+        presses.push_back({at.x, clock.Now() - start});
+        if (onPress)
+            onPress();
+        return true;
+    }
+    bool Release(PointerButton) override { return true; }
+    bool WaitUntilDelivered(PointerButton) override { return true; }
+
+    struct Landed {
+        int x;
+        IClock::TimePoint::duration when;
+        friend bool operator==(const Landed&, const Landed&) = default;
+    };
+    const FakeClock& clock;
+    IClock::TimePoint start = clock.Now();
+    ScreenPoint at;
+    std::vector<Landed> presses;
+    std::function<void()> onPress;
+};
+
+class Cycle : public ::testing::Test {
+protected:
+    FakeClock clock;
+    Rows rows;
+    RecordingPointer pointer{clock};
+    ExecutionCycle cycle{pointer, clock, rows};
+};
+} // namespace
+
+TEST_F(Cycle, APassComesOnePeriodAfterTheStartAndEachRowWaitsItsDelayAfterTheOneBefore) {
+    rows.Add("1", "0");
+    rows.Add("2", "1");
+    rows.Add("3", "2", "双击鼠标\\1");
+    rows.Add("4", "0");
+    cycle.start(5, {});
+    clock.Advance(4999ms);
+    EXPECT_TRUE(pointer.presses.empty());
+    clock.Advance(10s);
+    using P = RecordingPointer::Landed;
+    EXPECT_EQ(
+        pointer.presses,
+        (std::vector<P>{
+            {1, 5s}, {2, 6s}, {3, 8s}, {3, 8s}, {4, 8s}, {1, 10s}, {2, 11s}, {3, 13s}, {3, 13s}, {4, 13s}}));
+}
+
+TEST_F(Cycle, AStopBetweenTwoClicksEndsThePassThereAndNothingFollows) {
+    rows.Add("1", "0");
+    rows.Add("2", "2");
+    int finished = 0;
+    QObject::connect(&cycle, &ExecutionCycle::passFinished, [&] { ++finished; });
+    cycle.start(3, {});
+    clock.Advance(4s); // the first click, then the wait for the second
+    ASSERT_TRUE(cycle.PassActive());
+    cycle.stop();
+    EXPECT_FALSE(cycle.PassActive());
+    EXPECT_FALSE(cycle.Running());
+    EXPECT_FALSE(cycle.SwitchedOn());
+    EXPECT_EQ(finished, 1);
+    clock.Advance(60s);
+    EXPECT_EQ(pointer.presses.size(), 1u);
+}
+
+TEST_F(Cycle, ACutFromInsideAClickLetsThatClickEndButNoOtherBegin) {
+    rows.Add("1", "0", "双击鼠标\\1");
+    rows.Add("2", "0");
+    pointer.onPress = [&] { cycle.cut(); };
+    cycle.start(1, {});
+    clock.Advance(1s);
+    // The double click is one: both its presses go out; the next row never comes.
+    ASSERT_EQ(pointer.presses.size(), 2u);
+    EXPECT_EQ(pointer.presses[1].x, 1);
+    EXPECT_TRUE(cycle.Running()); // a cut is no stop: the next period comes
+}
+
+TEST_F(Cycle, TicksDuringAPassMergeIntoOneMorePassRightAfterItAndSecondsCountOn) {
+    // Period 2 s, a pass of 3 s: the tick at 4 s falls into the first pass and waits for its end.
+    rows.Add("1", "0");
+    rows.Add("2", "1");
+    rows.Add("3", "1");
+    rows.Add("4", "1");
+    std::vector<int> seconds;
+    QObject::connect(&cycle, &ExecutionCycle::secondsChanged, [&](int s) { seconds.push_back(s); });
+    cycle.start(2, {});
+    clock.Advance(5s + 500ms);
+    // Pass 1 runs from 2 s to 5 s; pass 2 starts at 5 s, the moment pass 1 ends.
+    using P = RecordingPointer::Landed;
+    EXPECT_EQ(pointer.presses, (std::vector<P>{{1, 2s}, {2, 3s}, {3, 4s}, {4, 5s}, {1, 5s}}));
+    EXPECT_TRUE(cycle.PassActive());
+    // Seconds count every second and start again when a pass ends.
+    EXPECT_EQ(seconds, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(cycle.Seconds(), 0);
+}
+
+TEST_F(Cycle, BatchOptionsDecideEveryClickOfTheRun) {
+    rows.Add("1", "0", "单击鼠标\\0");
+    cycle.start(1, BatchOptions{true, true, true});
+    clock.Advance(1s);
+    EXPECT_EQ(pointer.presses.size(), 2u); // batch double click
+}
+
+TEST_F(Cycle, PeriodsBeyondThirtyTwoBitMillisecondsAreCappedAndZeroIsNoBusyLoop) {
+    cycle.start(2147483647, {});
+    EXPECT_EQ(cycle.PeriodInterval(), std::chrono::milliseconds(kMaxTimerSeconds * 1000LL));
+    cycle.start(0, {});
+    EXPECT_EQ(cycle.PeriodInterval(), std::chrono::milliseconds(kMinimumTimerMilliseconds));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
