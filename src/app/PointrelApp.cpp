@@ -1,4 +1,6 @@
 #include "app/PointrelApp.h"
+#include "rules/Texts.h"
+#include "window/QText.h"
 
 #include "platform/PlatformServices.h"
 #include "platform/posix/ExecutableFile.h"
@@ -13,9 +15,9 @@
 #include <QFileInfo>
 
 namespace {
-const QString kAlreadyRunning = QStringLiteral("注意：程序已在运行中,请勿重复打开！");
-const QString kLockUnusable = QStringLiteral("注意：单实例锁文件不可用，请检查或删除后重试：");
-const QString kNoDatabase = QStringLiteral("数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!");
+const QString kAlreadyRunning = QText(Texts::kAlreadyRunning);
+const QString kLockUnusable = QText(Texts::kLockUnusable);
+const QString kNoDatabase = QText(Texts::kNoDatabase);
 } // namespace
 
 CPointrelApp::CPointrelApp() = default;

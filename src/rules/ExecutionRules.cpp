@@ -1,4 +1,5 @@
 #include "rules/ExecutionRules.h"
+#include "rules/Texts.h"
 
 #include "rules/StepRules.h"
 
@@ -44,7 +45,7 @@ int FirstRowRefusingPeriod(int period, const std::vector<int>& rowDelays) {
 }
 
 std::string PeriodMessage(int row) {
-    return "注意:执行秒数应大于第" + std::to_string(row) + "行延时秒数,否则程序无法执行！";
+    return Texts::PeriodRefused(row);
 }
 
 ClickPlan ChooseClick(const BatchOptions& batch, std::string_view clickKindText,

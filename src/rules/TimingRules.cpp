@@ -1,4 +1,5 @@
 #include "rules/TimingRules.h"
+#include "rules/Texts.h"
 
 #include "rules/ExecutionRules.h"
 #include "rules/StepRules.h"
@@ -12,5 +13,5 @@ std::string TimingFieldText(std::string_view text) {
 }
 
 std::string_view DelayMessage() {
-    return "注意:延时秒数应小于执行秒数,否则程序无法执行!";
+    return Texts::kDelayRefused;
 }

@@ -1,4 +1,6 @@
 #include "window/AboutDlg.h"
+#include "rules/Texts.h"
+#include "window/QText.h"
 
 #include "window/ControlTable.h"
 
@@ -35,5 +37,5 @@ CAboutDlg::CAboutDlg(const QIcon& icon, const QString& programName, QWidget* par
         widget->setGeometry(rect);
     }
     findChild<QLabel*>(QStringLiteral("ctl_1036"))->setText(programName);
-    setWindowTitle(QStringLiteral("关于 ") + programName);
+    setWindowTitle(QText(Texts::kAboutTitle) + programName);
 }

@@ -2,8 +2,10 @@
 // stored flag and the entry always agree.
 #include "platform/PlatformServices.h"
 #include "platform/xdg/DesktopEntry.h"
+#include "rules/Texts.h"
 #include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
+#include "window/QText.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -12,10 +14,9 @@ namespace {
 // The entry's name.
 constexpr const char* kAutostartName = "Tessaryn";
 
-const QString kCannotWrite = QStringLiteral("系统参数错误,不能随系统启动");
-const QString kCannotRemove = QStringLiteral("注意：无法删除自启动项，请手动删除：");
-const QString kPathUnfit = QStringLiteral(
-    "注意：程序所在路径含有启动器无法处理的字符（% 或 \\ 等），不能随系统启动。请把程序放到其他文件夹。");
+const QString kCannotWrite = QText(Texts::kAutostartCannotWrite);
+const QString kCannotRemove = QText(Texts::kAutostartCannotRemove);
+const QString kPathUnfit = QText(Texts::kAutostartUnfitPath);
 } // namespace
 
 bool CPointrelDlg::WriteAutostartEntry() {

@@ -1,12 +1,12 @@
 // The compact view, switched by a click on static 1024, and the text colours of the window.
+#include "rules/Texts.h"
 #include "window/PointrelDlg.h"
+#include "window/QText.h"
 
 #include <QLabel>
 #include <QTreeView>
 
 namespace {
-const QString kHideCaption = QStringLiteral("↑隐藏控件↑");
-const QString kShowCaption = QStringLiteral("↑显示控件↑");
 
 // The controls the compact view hides, in the order they are hidden and shown.
 constexpr int kEditingControls[] = {
@@ -29,9 +29,9 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 } // namespace
 
 void CPointrelDlg::ToggleCompactView() {
-    auto* toggle = ControlAs<QLabel>(Idc::CompactSwitch);
-    const bool compact = toggle->text() == kHideCaption;
-    toggle->setText(compact ? kShowCaption : kHideCaption);
+    m_compact = !m_compact;
+    const bool compact = m_compact;
+    ControlAs<QLabel>(Idc::CompactSwitch)->setText(QText(compact ? Texts::kCompactOn : Texts::kCompactOff));
     for (const int id : kEditingControls)
         Control(id)->setVisible(!compact);
     m_stepList->setGeometry(compact ? kCompactListBounds : kFullListBounds);

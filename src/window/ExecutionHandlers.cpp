@@ -4,8 +4,10 @@
 #include "platform/PlatformServices.h"
 #include "rules/ConfigurationRecord.h"
 #include "rules/ExecutionRules.h"
+#include "rules/Texts.h"
 #include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
+#include "window/QText.h"
 #include "window/StepListModel.h"
 
 #include <QCheckBox>
@@ -14,8 +16,8 @@
 #include <QPushButton>
 
 namespace {
-const QString kIdleCaption = QStringLiteral("执行F2");
-const QString kRunningCaption = QStringLiteral("停止F2");
+const QString kIdleCaption = QText(Texts::kExecuteIdle);
+const QString kRunningCaption = QText(Texts::kExecuteRunning);
 
 // Controls switched when the cycle starts and stops, in this order.
 constexpr int kCycleControls[] = {
@@ -90,17 +92,21 @@ void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, const char* field) {
     auto* box = ControlAs<QCheckBox>(checkBoxId);
     const std::string text = FlagText(box->isChecked());
     SaveSetting(field, text);
-    const bool on = text == "1";
-    if (checkBoxId == Idc::BatchClickKind) {
-        box->setText(on ? QStringLiteral("双击鼠标[批量]") : QStringLiteral("单击鼠标[批量]"));
-    } else if (checkBoxId == Idc::BatchButton) {
-        box->setText(on ? QStringLiteral("右键[批量]") : QStringLiteral("左键[批量]"));
-    } else {
+    if (checkBoxId == Idc::BatchMode) {
+        const bool on = text == "1";
         Control(Idc::BatchClickKind)->setEnabled(on);
         Control(Idc::BatchButton)->setEnabled(on);
     }
+    ShowBatchCaptions();
     UpdateData(false);
     InitializeEditor();
+}
+
+void CPointrelDlg::ShowBatchCaptions() {
+    auto* clickKind = ControlAs<QCheckBox>(Idc::BatchClickKind);
+    clickKind->setText(QText(clickKind->isChecked() ? Texts::kBatchDouble : Texts::kBatchSingle));
+    auto* button = ControlAs<QCheckBox>(Idc::BatchButton);
+    button->setText(QText(button->isChecked() ? Texts::kBatchRight : Texts::kBatchLeft));
 }
 
 void CPointrelDlg::OnBatchClickKindClicked() {

@@ -1,7 +1,9 @@
 // The global hot keys F1 to F4.
 #include "platform/PlatformServices.h"
+#include "rules/Texts.h"
 #include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
+#include "window/QText.h"
 
 #include <QLabel>
 #include <cstdio>
@@ -22,7 +24,7 @@ void CPointrelDlg::RegisterHotKeys() {
         std::fprintf(stderr, "%s: %s is held by another program and does nothing here\n",
                      ApplicationName().toLocal8Bit().constData(), key.c_str());
     }
-    Control(Idc::KeyHelp)->setToolTip(QStringLiteral("这些热键已被其他程序占用，在本程序中无效：") + keys);
+    Control(Idc::KeyHelp)->setToolTip(QText(Texts::kKeysTaken) + keys);
 }
 
 void CPointrelDlg::OnHotKey(int hotKeyId) {

@@ -1,5 +1,7 @@
 #include "window/NotificationIcon.h"
 
+#include "rules/Texts.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -8,7 +10,9 @@ namespace {
 class CSystemTrayIcon final : public INotificationIcon {
 public:
     CSystemTrayIcon(const QIcon& icon, QObject* parent) : m_icon(icon, parent) {
-        const std::pair<const char*, int> items[] = {{"显示", kShow}, {"隐藏", kHide}, {"退出", kExit}};
+        const std::pair<const char*, int> items[] = {{Texts::kTrayShow.data(), kShow},
+                                                     {Texts::kTrayHide.data(), kHide},
+                                                     {Texts::kTrayExit.data(), kExit}};
         for (const auto& [text, command] : items) {
             QAction* action = m_menu.addAction(QString::fromUtf8(text));
             QObject::connect(action, &QAction::triggered, action, [this, command = command] {

@@ -1,4 +1,6 @@
 #include "window/PointrelDlg.h"
+#include "rules/Texts.h"
+#include "window/QText.h"
 
 #include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
@@ -133,7 +135,7 @@ void CPointrelDlg::BuildControls() {
             m_stepList->header()->setSectionsMovable(false);
             m_stepList->header()->setStretchLastSection(false);
             m_stepList->header()->setDefaultAlignment(Qt::AlignCenter);
-            m_stepList->setAccessibleName(QStringLiteral("步骤列表"));
+            m_stepList->setAccessibleName(QText(Texts::kStepListName));
             const auto columns = StepListColumns();
             for (std::size_t c = 0; c < columns.size(); ++c)
                 m_stepList->setColumnWidth(static_cast<int>(c), columns[c].insertWidth);
@@ -210,7 +212,7 @@ void CPointrelDlg::BuildControls() {
     for (const auto& [id, name] : names)
         Control(id)->setAccessibleName(QString::fromUtf8(name));
 
-    m_aboutAction = new QAction(QStringLiteral("关于 软件(&A)..."), this);
+    m_aboutAction = new QAction(QText(Texts::kAboutItem), this);
     connect(m_aboutAction, &QAction::triggered, this, &CPointrelDlg::ShowAbout);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(m_aboutAction);

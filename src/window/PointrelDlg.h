@@ -152,6 +152,8 @@ private:
     void WireEvents();
     // The caption of button 1015 from the cycle's state.
     void ShowExecutionState();
+    // The captions of check boxes 1016 and 1039 from their states.
+    void ShowBatchCaptions();
     // The period check: the 1-based number of the first list row whose delay the period does not
     // exceed, or 0.
     int PeriodRefusedAt(int period) const;
@@ -201,6 +203,7 @@ private:
     std::string m_accordingTo;        // window shown ("1") or hidden ("0") by the last load or change
     bool m_timingValid = true;        // false after a timing check refused its values
     bool m_capturing = false;         // the x and y fields follow the pointer
+    bool m_compact = false;           // the compact view is on
     bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area
     std::unique_ptr<ITimer> m_trayWatch;
 };

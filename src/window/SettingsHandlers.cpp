@@ -1,9 +1,11 @@
 // The settings row's handlers of the main window: the load at start and the write-through.
 #include "controllers/ExecutionCycle.h"
 #include "rules/ConfigurationRecord.h"
+#include "rules/Texts.h"
 #include "storage/DatabaseError.h"
 #include "storage/Recordset.h"
 #include "window/PointrelDlg.h"
+#include "window/QText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +17,10 @@
 void CPointrelDlg::LoadSettings() {
     auto* clickKind = ControlAs<QComboBox>(Idc::ClickKind);
     auto* button = ControlAs<QComboBox>(Idc::Button);
-    clickKind->addItems({QStringLiteral("单击鼠标"), QStringLiteral("双击鼠标")});
-    button->addItems({QStringLiteral("右键"), QStringLiteral("左键")});
+    for (const std::string_view item : Texts::kClickKinds)
+        clickKind->addItem(QText(item));
+    for (const std::string_view item : Texts::kButtons)
+        button->addItem(QText(item));
     clickKind->setCurrentIndex(0);
     button->setCurrentIndex(1);
 
@@ -57,20 +61,12 @@ void CPointrelDlg::LoadSettings() {
     Control(Idc::BatchClickKind)->setEnabled(batchMode);
     Control(Idc::BatchButton)->setEnabled(batchMode);
 
-    const bool doubleClick = IsFlagOn(working.select_values);
-    auto* batchClickKind = ControlAs<QCheckBox>(Idc::BatchClickKind);
-    SetCheckSilently(Idc::BatchClickKind, doubleClick);
-    batchClickKind->setText(doubleClick ? QStringLiteral("双击鼠标[批量]")
-                                        : QStringLiteral("单击鼠标[批量]"));
+    SetCheckSilently(Idc::BatchClickKind, IsFlagOn(working.select_values));
+    SetCheckSilently(Idc::BatchButton, IsFlagOn(working.Implement_way));
+    ShowBatchCaptions();
 
-    const bool rightButton = IsFlagOn(working.Implement_way);
-    auto* batchButton = ControlAs<QCheckBox>(Idc::BatchButton);
-    SetCheckSilently(Idc::BatchButton, rightButton);
-    batchButton->setText(rightButton ? QStringLiteral("右键[批量]") : QStringLiteral("左键[批量]"));
-
-    ControlAs<QLabel>(Idc::CompactSwitch)
-        ->setText(IsFlagOn(working.show_hidden) ? QStringLiteral("↑隐藏控件↑")
-                                                : QStringLiteral("↑显示控件↑"));
+    // The view is set to the opposite of the stored one, then the toggle a click runs switches it.
+    m_compact = !IsFlagOn(working.show_hidden);
     ToggleCompactView();
 
     // The cycle is switched to the opposite of the stored state, then the toggle a click runs makes

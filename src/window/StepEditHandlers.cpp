@@ -1,10 +1,12 @@
 // The step editor's handlers of the main window: adding, updating and deleting a step, and the
 // input rule of the order and position fields.
 #include "rules/StepRules.h"
+#include "rules/Texts.h"
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
 #include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
+#include "window/QText.h"
 #include "window/StepListModel.h"
 
 #include <QComboBox>
@@ -14,13 +16,12 @@
 #include <QTreeView>
 
 namespace {
-const QString kFieldsEmpty = QStringLiteral("注意：相关信息不能为空!");
-const QString kOrderExists = QStringLiteral("注意：已存在此项编号，请重新输入新值！谢谢！");
-const QString kAdded = QStringLiteral("添加成功!");
-const QString kConfirmDelete = QStringLiteral("是否确认删除？");
-const QString kConfirmCaption = QStringLiteral("温馨提示!");
-const QString kFileChanged =
-    QStringLiteral("注意：数据文件已被其他程序修改，未作任何更改。列表已重新载入，请重新选择！");
+const QString kFieldsEmpty = QText(Texts::kFieldsEmpty);
+const QString kOrderExists = QText(Texts::kOrderExists);
+const QString kAdded = QText(Texts::kAdded);
+const QString kConfirmDelete = QText(Texts::kConfirmDelete);
+const QString kConfirmCaption = QText(Texts::kConfirmCaption);
+const QString kFileChanged = QText(Texts::kFileChanged);
 
 std::string Utf8(const QString& text) {
     return text.toStdString();

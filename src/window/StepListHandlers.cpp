@@ -1,8 +1,10 @@
 // The step list's handlers of the main window: loading, selection, the editor reset and sorting.
 #include "rules/StepRules.h"
+#include "rules/Texts.h"
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
 #include "window/PointrelDlg.h"
+#include "window/QText.h"
 #include "window/StepListModel.h"
 
 #include <QComboBox>
@@ -79,7 +81,7 @@ void CPointrelDlg::InitializeEditor() {
         Control(id)->hide();
     LoadSteps();
     ClearEditor();
-    ControlAs<QLabel>(Idc::Seconds)->setText(QStringLiteral("线程"));
+    ControlAs<QLabel>(Idc::Seconds)->setText(QText(Texts::kSecondsIdle));
     ResetCombos();
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every text the program shows that is not a fixed caption of the window template (those are in
+// the control table): the captions a control changes to with its state, the messages, the menus and
+// the tips. UTF-8; kept here so that each can be checked at a glance.
+namespace Texts {
+
+// Captions that follow a state.
+inline constexpr std::string_view kExecuteIdle = "执行F2";
+inline constexpr std::string_view kExecuteRunning = "停止F2";
+inline constexpr std::string_view kCompactOff = "↑隐藏控件↑"; // the full view: a click hides
+inline constexpr std::string_view kCompactOn = "↑显示控件↑";  // the compact view: a click shows
+inline constexpr std::string_view kBatchSingle = "单击鼠标[批量]";
+inline constexpr std::string_view kBatchDouble = "双击鼠标[批量]";
+inline constexpr std::string_view kBatchLeft = "左键[批量]";
+inline constexpr std::string_view kBatchRight = "右键[批量]";
+inline constexpr std::string_view kSecondsIdle = "线程";
+
+// The choices of the two combo boxes, in their order.
+inline constexpr std::string_view kClickKinds[] = {"单击鼠标", "双击鼠标"};
+inline constexpr std::string_view kButtons[] = {"右键", "左键"};
+
+// The about item of the window's menu, the about box's title before the name, the list's name.
+inline constexpr std::string_view kAboutItem = "关于 软件(&A)...";
+inline constexpr std::string_view kAboutTitle = "关于 ";
+inline constexpr std::string_view kStepListName = "步骤列表";
+// The notification icon's menu.
+inline constexpr std::string_view kTrayShow = "显示";
+inline constexpr std::string_view kTrayHide = "隐藏";
+inline constexpr std::string_view kTrayExit = "退出";
+// The key help's tip when other programs hold some of F1 to F4; the keys follow.
+inline constexpr std::string_view kKeysTaken = "这些热键已被其他程序占用，在本程序中无效：";
+
+// Autostart: the program's path holds what the common launchers cannot start.
+inline constexpr std::string_view kAutostartUnfitPath =
+    "注意：程序所在路径含有启动器无法处理的字符（% 或 \\ 等），不能随系统启动。请把程序放到其他文件夹。";
+
+// Messages.
+inline constexpr std::string_view kAlreadyRunning = "注意：程序已在运行中,请勿重复打开！";
+inline constexpr std::string_view kLockUnusable = "注意：单实例锁文件不可用，请检查或删除后重试：";
+inline constexpr std::string_view kNoDatabase = "数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!";
+inline constexpr std::string_view kFieldsEmpty = "注意：相关信息不能为空!";
+inline constexpr std::string_view kOrderExists = "注意：已存在此项编号，请重新输入新值！谢谢！";
+inline constexpr std::string_view kAdded = "添加成功!";
+inline constexpr std::string_view kConfirmDelete = "是否确认删除？";
+inline constexpr std::string_view kConfirmCaption = "温馨提示!";
+inline constexpr std::string_view kFileChanged =
+    "注意：数据文件已被其他程序修改，未作任何更改。列表已重新载入，请重新选择！";
+inline constexpr std::string_view kDelayRefused = "注意:延时秒数应小于执行秒数,否则程序无法执行!";
+// The period refusal names the row between these two parts.
+inline constexpr std::string_view kPeriodRefusedBefore = "注意:执行秒数应大于第";
+inline constexpr std::string_view kPeriodRefusedAfter = "行延时秒数,否则程序无法执行！";
+inline constexpr std::string_view kAutostartCannotWrite = "系统参数错误,不能随系统启动";
+inline constexpr std::string_view kAutostartCannotRemove = "注意：无法删除自启动项，请手动删除：";
+
+// The text of the period refusal that names the row.
+inline std::string PeriodRefused(int row) {
+    return std::string(kPeriodRefusedBefore) + std::to_string(row) + std::string(kPeriodRefusedAfter);
+}
+
+} // namespace Texts
