@@ -49,7 +49,7 @@ inline constexpr int Static = -1; // the unnumbered labels
 // sign. A paste of megabytes is cut there as it arrives, so the field never lays out more.
 inline constexpr int kNumberFieldLength = 11;
 // The most characters the content field holds; a longer stored note is kept whole aside.
-inline constexpr int kNoteFieldLength = 32767;
+inline constexpr int kNoteFieldLength = 4096;
 
 enum class ControlKind { PushButton, ListView, Edit, StaticText, CheckBox, ComboBox, Icon };
 

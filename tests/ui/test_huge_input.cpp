@@ -68,7 +68,7 @@ TEST_F(HugeInput, APasteOfAnySizeIntoAnyFieldIsHandledAtOnceAndLeavesTheWindowId
             EXPECT_LT(IdleCpu(edit), kIdleCpuSeconds);
             // The field takes what it holds; a person sees where the paste stopped.
             EXPECT_EQ(edit->text(), Filler(id, std::min<qsizetype>(size, edit->maxLength())));
-            EXPECT_LE(edit->maxLength(), id == Idc::Content ? 32767 : 11);
+            EXPECT_LE(edit->maxLength(), id == Idc::Content ? 4096 : 11);
         }
     }
     // The period stored is what the field holds, never the megabytes pasted into it.
