@@ -173,28 +173,33 @@ void CpuAndMemory(const XConnection& x) {
         program->kill();
         program->waitForFinished();
     }
-    for (const int rows : {0, 100000}) {
-        Sandbox sandbox;
-        QString sql = QStringLiteral("BEGIN;");
-        for (int i = 1; i <= rows; ++i)
-            sql +=
-                QStringLiteral(
-                    "INSERT INTO record_table VALUES ('%1','步骤 %1','%2','%3','0','单击鼠标\\0','左键\\1');")
-                    .arg(i)
-                    .arg(i % 1280)
-                    .arg(i % 800);
-        sandbox.Sql(sql + QStringLiteral("COMMIT;") + Settings(10, "0"));
-        QElapsedTimer timer;
-        timer.start();
-        auto program = sandbox.Launch();
-        WaitForWindow(x, program->processId(), 60000);
-        const qint64 shown = timer.elapsed();
-        QThread::msleep(500);
-        std::printf("memory: %6d steps: resident %ld KiB, window shown %lld ms after start\n", rows,
-                    ResidentKiB(program->processId()), static_cast<long long>(shown));
-        program->kill();
-        program->waitForFinished();
-    }
+}
+
+// The time from start to the window shown, with an empty list and with 100,000 steps, and the memory
+// it then holds; each measured three times.
+void StartupAndMemory(const XConnection& x) {
+    for (int run = 0; run < 3; ++run)
+        for (const int rows : {0, 100000}) {
+            Sandbox sandbox;
+            QString sql = QStringLiteral("BEGIN;");
+            for (int i = 1; i <= rows; ++i)
+                sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','步骤 "
+                                      "%1','%2','%3','0','单击鼠标\\0','左键\\1');")
+                           .arg(i)
+                           .arg(i % 1280)
+                           .arg(i % 800);
+            sandbox.Sql(sql + QStringLiteral("COMMIT;") + Settings(10, "0"));
+            QElapsedTimer timer;
+            timer.start();
+            auto program = sandbox.Launch();
+            WaitForWindow(x, program->processId(), 60000);
+            const qint64 shown = timer.elapsed();
+            QThread::msleep(500);
+            std::printf("memory: %6d steps: resident %ld KiB, window shown %lld ms after start\n", rows,
+                        ResidentKiB(program->processId()), static_cast<long long>(shown));
+            program->kill();
+            program->waitForFinished();
+        }
 }
 } // namespace
 
@@ -205,10 +210,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs an X server: run through scripts/bench.sh\n");
         return 1;
     }
+    if (getenv("BENCH_ONLY_STARTUP")) {
+        StartupAndMemory(x);
+        return 0;
+    }
     if (!getenv("BENCH_ONLY_THROUGHPUT"))
         Timing(x);
     Throughput(x);
     if (!getenv("BENCH_ONLY_THROUGHPUT"))
         CpuAndMemory(x);
+    if (!getenv("BENCH_ONLY_THROUGHPUT"))
+        StartupAndMemory(x);
     return 0;
 }

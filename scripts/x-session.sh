@@ -23,8 +23,8 @@ start_x_session() {
     if [[ "$wm" == openbox ]]; then
         openbox --sm-disable >/dev/null 2>&1 &
         X_SESSION_PIDS+=($!)
-        # Ready once it owns the window-manager selection of screen 0.
-        for _ in $(seq 100); do
+        # Ready once it owns the window-manager selection of screen 0 (up to 30 s on a loaded machine).
+        for _ in $(seq 300); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
             sleep 0.1
         done
