@@ -3,8 +3,8 @@
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "support/TestDatabase.h"
+#include "support/fake/FakePlatformServices.h"
 #include "window/Globals.h"
-#include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 #include "window/StepListModel.h"
 
@@ -91,8 +91,6 @@ EditTimes MeasureEdits(CPointrelDlg& dlg, int rows) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentBoxes boxes;
-    SetMessageBoxes(&boxes);
     std::printf("%-10s %14s %14s %14s %14s\n", "rows", "LoadSteps ms", "sort ms", "start-up ms", "pass ms");
     std::vector<EditTimes> edits;
     for (const int rows : {1000, 10000, 100000}) {
@@ -101,6 +99,7 @@ int main(int argc, char** argv) {
         Connection connection;
         connection.Open(db.Path());
         auto platform = CreateFakePlatformServices();
+        platform->messageBoxes = std::make_unique<SilentBoxes>();
         ResetProcessState();
         QElapsedTimer timer;
         timer.start();
@@ -131,10 +130,9 @@ int main(int argc, char** argv) {
         std::printf("%-10s capture timer running while capture is off: %s\n", "",
                     dlg.TimerRunning(1) ? "yes" : "no");
     }
-    std::printf("\n%-10s %14s %14s %14s   (from the button press to the list shown again)\n", "rows", "add ms",
-                "update ms", "delete ms");
+    std::printf("\n%-10s %14s %14s %14s   (from the button press to the list shown again)\n", "rows",
+                "add ms", "update ms", "delete ms");
     for (const EditTimes& t : edits)
         std::printf("%-10d %14.1f %14.1f %14.1f\n", t.rows, t.add, t.update, t.remove);
-    SetMessageBoxes(nullptr);
     return 0;
 }

@@ -30,6 +30,11 @@ constexpr auto kSliceBudget = std::chrono::milliseconds(20);
 void CPointrelDlg::ToggleExecution() {
     auto* button = ControlAs<QPushButton>(Idc::Execute);
     const QString caption = button->text();
+    // Where nothing can click, a start is refused with the reason; a stop always goes on.
+    if (m_platform.clickUnavailable && caption == kIdleCaption) {
+        ShowMessage(this, *m_platform.clickUnavailable);
+        return;
+    }
     const int period = ReadNumber(FieldText(Idc::Period).toStdString());
     SetTimingValid(true);
     g_secondsCounter = 0;

@@ -1,5 +1,6 @@
 #include "window/PointrelDlg.h"
 
+#include "platform/NotificationIcon.h"
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
@@ -8,7 +9,6 @@
 #include "window/AboutDlg.h"
 #include "window/Globals.h"
 #include "window/MessageBox.h"
-#include "window/NotificationIcon.h"
 #include "window/StepListModel.h"
 
 #include <QAction>
@@ -82,7 +82,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_passWait.setTimerType(Qt::PreciseTimer);
     connect(&m_passWait, &QTimer::timeout, this, &CPointrelDlg::ContinuePass);
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
-    m_trayIcon = CreateNotificationIcon(m_hIcon, this);
+    m_trayIcon = m_platform.createNotificationIcon(m_hIcon, this);
     m_trayIcon->onDoubleClick = [this] { ShowMainWindow(); };
     m_trayIcon->onCommand = [this](int command) {
         if (command == INotificationIcon::kShow)
@@ -329,7 +329,7 @@ void CPointrelDlg::OnCancel() {
     KillTimer(3);
     CutPass();
     RemoveTrayIcon();
-    TerminateProcess(0);
+    m_platform.terminateProcess(0);
 }
 
 void CPointrelDlg::closeEvent(QCloseEvent* event) {
@@ -369,6 +369,10 @@ void CPointrelDlg::ShowAbout() {
 
 void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
     ShowMessage(this, QString::fromStdString(error.ErrorText()));
+}
+
+void CPointrelDlg::ShowMessage(QWidget* owner, const QString& text) {
+    m_platform.messageBoxes->Warning(owner, text);
 }
 
 void CPointrelDlg::SetTimer(int timerId, std::int32_t milliseconds) {

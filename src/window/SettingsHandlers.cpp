@@ -1,4 +1,5 @@
 // The settings row's handlers of the main window: the load at start and the write-through.
+#include "platform/PlatformServices.h"
 #include "rules/ConfigurationRecord.h"
 #include "storage/DatabaseError.h"
 #include "storage/Recordset.h"
@@ -74,8 +75,11 @@ void CPointrelDlg::LoadSettings() {
     ToggleCompactView();
 
     // The caption is set to the opposite state, then the toggle a click runs makes the full switch.
+    // Where nothing can click, a stored run is not resumed: the start said why once already.
     ControlAs<QPushButton>(Idc::Execute)
-        ->setText(IsFlagOn(working.perform_parameter) ? QStringLiteral("执行F2") : QStringLiteral("停止F2"));
+        ->setText(IsFlagOn(working.perform_parameter) && !m_platform.clickUnavailable
+                      ? QStringLiteral("执行F2")
+                      : QStringLiteral("停止F2"));
     ToggleExecution();
 
     SetCheckSilently(Idc::Autostart, IsFlagOn(working.program_since));
