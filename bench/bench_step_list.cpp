@@ -5,8 +5,7 @@
 #include "storage/Connection.h"
 #include "support/FakeClock.h"
 #include "support/TestDatabase.h"
-#include "window/Globals.h"
-#include "window/MessageBox.h"
+#include "support/fake/FakePlatformServices.h"
 #include "window/PointrelDlg.h"
 #include "window/StepListModel.h"
 
@@ -93,8 +92,6 @@ EditTimes MeasureEdits(CPointrelDlg& dlg, int rows) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentBoxes boxes;
-    SetMessageBoxes(&boxes);
     std::printf("%-10s %14s %14s %14s %14s\n", "rows", "LoadSteps ms", "sort ms", "start-up ms", "pass ms");
     std::vector<EditTimes> edits;
     for (const int rows : {1000, 10000, 100000}) {
@@ -103,6 +100,7 @@ int main(int argc, char** argv) {
         Connection connection;
         connection.Open(db.Path());
         auto platform = CreateFakePlatformServices();
+        platform->messageBoxes = std::make_unique<SilentBoxes>();
         QElapsedTimer timer;
         timer.start();
         FakeClock clock;
@@ -140,6 +138,5 @@ int main(int argc, char** argv) {
                 "add ms", "update ms", "delete ms");
     for (const EditTimes& t : edits)
         std::printf("%-10d %14.1f %14.1f %14.1f\n", t.rows, t.add, t.update, t.remove);
-    SetMessageBoxes(nullptr);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
-#include "window/Globals.h"
 #include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 
@@ -20,11 +19,9 @@ const QString kLockUnusable = QText(Texts::kLockUnusable);
 const QString kNoDatabase = QText(Texts::kNoDatabase);
 } // namespace
 
-CPointrelApp::CPointrelApp() = default;
+CPointrelApp::CPointrelApp(std::string databaseFile) : m_databaseFile(std::move(databaseFile)) {}
 
-CPointrelApp::~CPointrelApp() {
-    SetProcessEndHook(nullptr);
-}
+CPointrelApp::~CPointrelApp() = default;
 
 QString CPointrelApp::ApplicationName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -41,38 +38,45 @@ QString CPointrelApp::DatabasePath() {
 
 CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platform) {
     m_platform = std::move(platform);
+    IMessageBoxes& boxes = *m_platform->messageBoxes;
     const QString name = ApplicationName();
     SetApplicationName(name);
-    const GuardOutcome guard = m_platform->instanceGuard->Acquire(name.toStdString(), DatabaseFile());
+    const GuardOutcome guard = m_platform->instanceGuard->Acquire(name.toStdString(), m_databaseFile);
     if (guard.state == GuardOutcome::State::HeldElsewhere) {
-        ShowMessage(nullptr, kAlreadyRunning);
+        boxes.Warning(nullptr, kAlreadyRunning);
         // A person who starts the program again has usually lost its window: the running copy
         // brings it back.
         m_platform->instanceGuard->ActivateHolder();
-        TerminateProcess(0);
+        m_platform->terminateProcess(0);
         return nullptr;
     }
     if (guard.state == GuardOutcome::State::Unusable) {
         // Nothing may be running: the person is told what stands in the way, and where.
-        ShowMessage(nullptr, kLockUnusable + QFile::decodeName(QByteArray::fromStdString(guard.lockPath)));
-        TerminateProcess(1);
+        boxes.Warning(nullptr, kLockUnusable + QFile::decodeName(QByteArray::fromStdString(guard.lockPath)));
+        m_platform->terminateProcess(1);
         return nullptr;
     }
     try {
         m_pConnection = std::make_unique<Connection>();
-        m_pConnection->Open(DatabaseFile());
+        m_pConnection->Open(m_databaseFile);
     } catch (const DatabaseError&) {
-        ShowMessage(nullptr, kNoDatabase);
+        boxes.Warning(nullptr, kNoDatabase);
         return nullptr;
     }
     // The exit path ends the process at once; the database is closed first, so that nothing stays
     // behind in a journal or write-ahead log.
-    SetProcessEndHook([this] { CloseConnection(); });
+    m_platform->terminateProcess = [this, end = std::move(m_platform->terminateProcess)](int exitCode) {
+        CloseConnection();
+        end(exitCode);
+    };
     m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform, *m_clock);
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();
     m_platform->instanceGuard->ListenForActivation(
         [window = m_mainWindow.get()] { window->ShowMainWindow(); });
+    // The window still serves for editing; the person learns at once why nothing will click.
+    if (m_platform->clickUnavailable)
+        boxes.Warning(m_mainWindow.get(), *m_platform->clickUnavailable);
     return m_mainWindow.get();
 }
 
@@ -82,7 +86,6 @@ void CPointrelApp::CloseConnection() {
 }
 
 int CPointrelApp::ExitInstance() {
-    SetProcessEndHook(nullptr);
     m_mainWindow.reset();
     CloseConnection();
     m_pConnection.reset();

@@ -14,13 +14,15 @@ struct PlatformServices;
 // the main window.
 class CPointrelApp final {
 public:
-    CPointrelApp();
+    // databaseFile (raw bytes): the database to open, the one beside the executable unless told.
+    explicit CPointrelApp(std::string databaseFile = DatabaseFile());
     ~CPointrelApp();
     CPointrelApp(const CPointrelApp&) = delete;
     CPointrelApp& operator=(const CPointrelApp&) = delete;
 
     // Start-up. Returns the main window to run, or nullptr when the program is to end (a second copy,
-    // an unusable lock, or no usable database); the message has been shown then.
+    // an unusable lock, or no usable database); the message has been shown then. A session where
+    // nothing can click says so once, after the window is shown.
     CPointrelDlg* InitInstance(std::unique_ptr<PlatformServices> platform);
     // The exit code once the window's run has ended.
     int ExitInstance();
@@ -34,6 +36,8 @@ public:
 
 private:
     void CloseConnection();
+
+    std::string m_databaseFile;
 
     // Before the connection, so that it goes after it: the guard may hold the database file open,
     // and closing that while SQLite has the file open would drop SQLite's locks.

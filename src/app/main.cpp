@@ -1,6 +1,6 @@
 #include "app/PointrelApp.h"
 #include "platform/PlatformServices.h"
-#include "window/MessageBox.h"
+#include "platform/qt/QtMessageBoxes.h"
 #include "window/PointrelDlg.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     LoadToolkitTranslation();
     CPointrelApp app;
-    CPointrelDlg* window = app.InitInstance(CreatePlatformServices());
+    CPointrelDlg* window = app.InitInstance(CreatePlatformServices(CPointrelApp::ApplicationName()));
     if (!window)
         return app.ExitInstance();
     // The end of the session ends the program through its exit path, the database closed.

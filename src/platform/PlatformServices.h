@@ -4,29 +4,49 @@
 #include "platform/DesktopWindow.h"
 #include "platform/HotKeys.h"
 #include "platform/InstanceGuard.h"
+#include "platform/MessageBoxes.h"
+#include "platform/NotificationIcon.h"
 #include "platform/Pointer.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-// The desktop services the program uses, picked once at start-up.
+class QIcon;
+class QObject;
+
+// The desktop services the program uses, picked once at start-up and handed to whoever needs them.
 struct PlatformServices {
     std::unique_ptr<IPointer> pointer;
+    // Set when nothing can click in this session: why, and what to do, as the person reads it. The
+    // pointer then clicks nothing.
+    std::optional<QString> clickUnavailable;
     std::unique_ptr<IInstanceGuard> instanceGuard;
     std::unique_ptr<IDesktopWindow> desktopWindow;
     std::unique_ptr<IHotKeys> hotKeys;
     std::unique_ptr<IAutostart> autostart;
+    std::unique_ptr<IMessageBoxes> messageBoxes;
+    // Makes the program's icon for the notification area (not shown yet).
+    std::function<std::unique_ptr<INotificationIcon>(const QIcon& icon, QObject* parent)>
+        createNotificationIcon;
+    // Ends the process at once with the exit code.
+    std::function<void(int exitCode)> terminateProcess;
     // The running executable's path as raw bytes (what an autostart entry starts).
     std::string executablePath;
 };
 
-// The services of the desktop the application runs on (X11), or the fakes when it runs without one
-// (Qt's offscreen platform). Call after the QGuiApplication exists.
-std::unique_ptr<PlatformServices> CreatePlatformServices();
+// The services of the session the application runs in, with the backends this build has. Where none
+// can click there, the pointer clicks nothing and clickUnavailable says why; nothing is ever faked.
+// Call after the QApplication exists; applicationName titles the message boxes.
+std::unique_ptr<PlatformServices> CreatePlatformServices(const QString& applicationName);
 
-// The fakes alone, for tests.
-std::unique_ptr<PlatformServices> CreateFakePlatformServices();
+// Why a session on that Qt platform cannot click when this build has no backend that serves it.
+QString NoBackendReason(const QString& qtPlatform);
+
+// Leaves the services without clicks: a pointer that clicks nothing, and the reason to tell.
+void SetClickUnavailable(PlatformServices& services, const QString& reason);
 
 // The end of the session (or Ctrl+C in a terminal) runs onTerminate on the main thread instead of
 // killing the process where it stands.

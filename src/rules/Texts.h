@@ -38,6 +38,24 @@ inline constexpr std::string_view kKeysTaken = "这些热键已被其他程序�
 inline constexpr std::string_view kAutostartUnfitPath =
     "注意：程序所在路径含有启动器无法处理的字符（% 或 \\ 等），不能随系统启动。请把程序放到其他文件夹。";
 
+// Where nothing can click: said once at start, and again by every refused start of the cycle.
+inline constexpr std::string_view kNoClickWayland =
+    "注意：当前桌面会话（Wayland）不支持模拟鼠标点击，本程序无法执行点击。\n"
+    "请注销后选择 X11 会话（例如“GNOME on Xorg”）登录，或等待本程序的 Wayland 支持。窗口仍可用于编辑步骤。";
+// %1 is the toolkit's platform name.
+inline constexpr std::string_view kNoClickOtherPlatform =
+    "注意：当前图形平台（%1）不支持模拟鼠标点击，本程序无法执行点击。\n"
+    "请在 X11 桌面会话中启动本程序。窗口仍可用于编辑步骤。";
+inline constexpr std::string_view kNoClickNoXTest =
+    "注意：X 服务器缺少 XTest 扩展，本程序无法模拟鼠标点击。\n"
+    "请安装或启用 XTest 扩展后重新启动本程序。窗口仍可用于编辑步骤。";
+inline constexpr std::string_view kNoClickNoXServer =
+    "注意：无法连接 X 服务器，本程序无法模拟鼠标点击。\n"
+    "请检查 DISPLAY 环境变量后重新启动本程序。窗口仍可用于编辑步骤。";
+inline constexpr std::string_view kNoClickNoX11Backend =
+    "注意：本程序构建时未包含 X11 支持，无法模拟鼠标点击。\n"
+    "请安装 X11 与 XTest 的开发文件后重新构建本程序。窗口仍可用于编辑步骤。";
+
 // Messages.
 inline constexpr std::string_view kAlreadyRunning = "注意：程序已在运行中,请勿重复打开！";
 inline constexpr std::string_view kLockUnusable = "注意：单实例锁文件不可用，请检查或删除后重试：";

@@ -28,6 +28,11 @@ constexpr int kCycleControls[] = {
 
 void CPointrelDlg::ToggleExecution() {
     const bool on = m_cycle->SwitchedOn();
+    // Where nothing can click, a start is refused with the reason; a stop always goes on.
+    if (m_platform.clickUnavailable && !on) {
+        ShowMessage(this, *m_platform.clickUnavailable);
+        return;
+    }
     const int period = ReadNumber(FieldText(Idc::Period).toStdString());
     SetTimingValid(true);
     m_cycle->resetSeconds();

@@ -3,15 +3,14 @@
 #include "window/QText.h"
 
 #include "controllers/ExecutionCycle.h"
+#include "platform/NotificationIcon.h"
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "storage/Recordset.h"
 #include "storage/StepStore.h"
 #include "window/AboutDlg.h"
-#include "window/Globals.h"
 #include "window/MessageBox.h"
-#include "window/NotificationIcon.h"
 #include "window/StepListModel.h"
 
 #include <QAction>
@@ -82,7 +81,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_captureTimer->onTimeout = [this] { CaptureTick(); };
     WireEvents();
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
-    m_trayIcon = CreateNotificationIcon(m_hIcon, this);
+    m_trayIcon = m_platform.createNotificationIcon(m_hIcon, this);
     m_trayIcon->onDoubleClick = [this] { ShowMainWindow(); };
     m_trayIcon->onCommand = [this](int command) {
         if (command == INotificationIcon::kShow)
@@ -331,7 +330,7 @@ void CPointrelDlg::OnCancel() {
     m_captureTimer->Stop();
     m_cycle->halt();
     RemoveTrayIcon();
-    TerminateProcess(0);
+    m_platform.terminateProcess(0);
 }
 
 void CPointrelDlg::closeEvent(QCloseEvent* event) {
@@ -371,4 +370,8 @@ void CPointrelDlg::ShowAbout() {
 
 void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
     ShowMessage(this, QString::fromStdString(error.ErrorText()));
+}
+
+void CPointrelDlg::ShowMessage(QWidget* owner, const QString& text) {
+    m_platform.messageBoxes->Warning(owner, text);
 }

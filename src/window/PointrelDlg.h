@@ -159,6 +159,8 @@ private:
     int PeriodRefusedAt(int period) const;
     void OnBatchCheckBoxClicked(int checkBoxId, const char* field);
     void ShowDatabaseError(const class DatabaseError& error);
+    // The warning box, through the message boxes the window was given.
+    void ShowMessage(QWidget* owner, const QString& text);
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();

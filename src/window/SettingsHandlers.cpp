@@ -1,5 +1,6 @@
 // The settings row's handlers of the main window: the load at start and the write-through.
 #include "controllers/ExecutionCycle.h"
+#include "platform/PlatformServices.h"
 #include "rules/ConfigurationRecord.h"
 #include "rules/Texts.h"
 #include "storage/DatabaseError.h"
@@ -71,7 +72,8 @@ void CPointrelDlg::LoadSettings() {
 
     // The cycle is switched to the opposite of the stored state, then the toggle a click runs makes
     // the full switch: a start, or the stop path that brings the controls into the idle state.
-    m_cycle->SetSwitchedOn(!IsFlagOn(working.perform_parameter));
+    // Where nothing can click, a stored run is not resumed: the start said why once already.
+    m_cycle->SetSwitchedOn(!(IsFlagOn(working.perform_parameter) && !m_platform.clickUnavailable));
     ToggleExecution();
 
     SetCheckSilently(Idc::Autostart, IsFlagOn(working.program_since));

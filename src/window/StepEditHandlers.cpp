@@ -1,10 +1,10 @@
 // The step editor's handlers of the main window: adding, updating and deleting a step, and the
 // input rule of the order and position fields.
+#include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
-#include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 #include "window/StepListModel.h"
@@ -119,7 +119,7 @@ void CPointrelDlg::DeleteStep() {
     if (top < 0)
         return;
     const StepRow shown = m_stepModel->Row(top);
-    if (!MessageBoxes().AskYesNo(this, kConfirmDelete, kConfirmCaption))
+    if (!m_platform.messageBoxes->AskYesNo(this, kConfirmDelete, kConfirmCaption))
         return;
     try {
         if (m_stepStore->Delete(shown.id, shown.record) == StepStore::Outcome::Changed) {

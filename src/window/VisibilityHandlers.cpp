@@ -1,8 +1,8 @@
 // The notification-area icon and the window's visibility: shown, or hidden into the notification
 // area; stored in according_to and restored at the first paint after a start.
+#include "platform/NotificationIcon.h"
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
-#include "window/NotificationIcon.h"
 #include "window/PointrelDlg.h"
 
 #include <QEvent>

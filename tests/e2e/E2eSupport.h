@@ -39,7 +39,8 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 
 class XConnection {
 public:
-    XConnection() : m_display(XOpenDisplay(nullptr)) {
+    // The display of DISPLAY, or the one named.
+    explicit XConnection(const char* displayName = nullptr) : m_display(XOpenDisplay(displayName)) {
         // Windows come and go while the tests look at them (a window manager's frames, boxes that
         // close): an error about a window that has just gone is no failure of the program.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });

@@ -281,4 +281,52 @@ TEST(Startup, TheExitClosesTheDatabaseSoNothingStaysInAWriteAheadLog) {
     EXPECT_FALSE(QFile::exists(sandbox.Database() + "-wal"));
 }
 
+// An X server without the XTest extension: the program cannot click there. It says so once, in a box
+// in front of its window, and the window stays for editing; nothing is stored as running.
+TEST(Startup, AnXServerWithoutXTestIsNamedOnceAndTheWindowStays) {
+    const QString reason = QStringLiteral("注意：X 服务器缺少 XTest 扩展，本程序无法模拟鼠标点击。\n"
+                                          "请安装或启用 XTest 扩展后重新启动本程序。窗口仍可用于编辑步骤。");
+    // A private server of its own, which writes its display number once it takes connections.
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"),
+               {"-displayfd", "1", "-extension", "XTEST", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    const std::unique_ptr<QProcess, void (*)(QProcess*)> stop(&xvfb, [](QProcess* p) {
+        p->terminate();
+        p->waitForFinished(5000);
+    });
+    ASSERT_TRUE(WaitFor([&] { return xvfb.waitForReadyRead(100) || xvfb.canReadLine(); }, 10000));
+    const QString display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+    XConnection x(display.toLocal8Bit().constData());
+    ASSERT_NE(x.get(), nullptr) << qPrintable(display);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_FALSE(XTestQueryExtension(x.get(), &event, &error, &major, &minor)) << "the server has no XTest";
+
+    Sandbox sandbox;
+    sandbox.Sql(kSettings);
+    sandbox.Sql("INSERT INTO record_table VALUES ('01','a','1','2','0','单击鼠标\\0','左键\\1')");
+    auto process = sandbox.Launch({}, {"DISPLAY=" + display});
+    // The window and, in front of it, the box.
+    ASSERT_TRUE(WaitFor([&] { return x.WindowsOf(process->processId()).size() >= 2; }, 10000));
+    const auto windows = x.WindowsOf(process->processId());
+    QList<QSize> sizes;
+    for (const Window w : windows) {
+        sizes << x.Geometry(w).size();
+        EXPECT_EQ(x.Title(w), "Pointrel");
+    }
+    EXPECT_TRUE(sizes.contains(QSize(555, 270))) << "the main window is there";
+    EXPECT_TRUE(WaitFor(
+        [&] { return AccessibleTree(process->processId()).join('\n').contains("label|" + reason + "|"); },
+        10000))
+        << AccessibleTree(process->processId()).join('\n').toStdString();
+    EXPECT_TRUE(WaitForAccessible(process->processId(), "push button", "确定"));
+    // Said once: no second box follows.
+    QThread::msleep(500);
+    EXPECT_EQ(x.WindowsOf(process->processId()).size(), windows.size());
+    EXPECT_EQ(process->state(), QProcess::Running);
+    EXPECT_EQ(sandbox.Value("SELECT perform_parameter FROM configuration_table"), "0");
+    process->kill();
+    process->waitForFinished();
+}
+
 POINTREL_E2E_TEST_MAIN

@@ -2,18 +2,18 @@
 
 // The real main window under Qt's offscreen platform, with the fake platform services, recorded
 // message boxes and a recorded process end.
-#include "platform/PlatformServices.h"
-#include "platform/fake/FakeAutostart.h"
-#include "platform/fake/FakeDesktopWindow.h"
-#include "platform/fake/FakeHotKeys.h"
-#include "platform/fake/FakePointer.h"
-#include "storage/Connection.h"
 #include "controllers/ExecutionCycle.h"
+#include "platform/PlatformServices.h"
+#include "storage/Connection.h"
 #include "support/FakeClock.h"
 #include "support/TestDatabase.h"
-#include "window/Globals.h"
-#include "window/MessageBox.h"
-#include "window/NotificationIcon.h"
+#include "support/fake/FakeAutostart.h"
+#include "support/fake/FakeDesktopWindow.h"
+#include "support/fake/FakeHotKeys.h"
+#include "support/fake/FakeNotificationIcon.h"
+#include "support/fake/FakePlatformServices.h"
+#include "support/fake/FakePointer.h"
+#include "support/fake/RecordingMessageBoxes.h"
 #include "window/PointrelDlg.h"
 #include "window/StepListModel.h"
 
@@ -26,59 +26,23 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
-#include <deque>
 #include <gtest/gtest.h>
-
-class RecordingMessageBoxes final : public IMessageBoxes {
-public:
-    void Warning(QWidget*, const QString& text) override { texts << text; }
-    bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
-        texts << caption + ": " + text;
-        const bool answer = answers.empty() ? false : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-    QStringList texts;
-    std::deque<bool> answers;
-};
-
-// A notification icon for tests: a notification area exists while available is true.
-class FakeNotificationIcon final : public INotificationIcon {
-public:
-    bool Available() const override { return available; }
-    void Add(const QString& text) override {
-        if (present)
-            return;
-        present = true;
-        tip = text;
-        ++adds;
-    }
-    void Remove() override { present = false; }
-    bool Present() const override { return present; }
-
-    bool available = true;
-    bool present = false;
-    QString tip;
-    int adds = 0;
-};
 
 class WindowFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMessageBoxes(&boxes);
-        SetProcessTerminator([this](int code) { exitCodes.push_back(code); });
-        SetNotificationIconFactory([this] {
+    void TearDown() override { dlg.reset(); }
+
+    // The fakes, with their message boxes, process end and notification icons recorded here.
+    std::unique_ptr<PlatformServices> FakeServices() {
+        auto services = CreateFakePlatformServices();
+        services->messageBoxes = std::make_unique<ForwardingMessageBoxes>(boxes);
+        services->terminateProcess = [this](int code) { exitCodes.push_back(code); };
+        services->createNotificationIcon = [this](const QIcon&, QObject*) {
             auto icon = std::make_unique<FakeNotificationIcon>();
             icon->available = trayAvailable;
             return icon;
-        });
-    }
-    void TearDown() override {
-        dlg.reset();
-        SetMessageBoxes(nullptr);
-        SetProcessTerminator(nullptr);
-        SetNotificationIconFactory(nullptr);
+        };
+        return services;
     }
 
     void Start(Connection::Access access = Connection::Access::ReadWrite) {
@@ -142,10 +106,10 @@ protected:
     TestDatabase db;
     Connection connection;
     FakeClock clock; // before the window, whose timers it runs
-    std::unique_ptr<PlatformServices> platform = CreateFakePlatformServices();
     RecordingMessageBoxes boxes;
     bool trayAvailable = true; // for the icons made from now on
     std::vector<int> exitCodes;
+    std::unique_ptr<PlatformServices> platform = FakeServices();
     std::unique_ptr<CPointrelDlg> dlg;
 };
 

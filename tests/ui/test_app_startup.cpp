@@ -1,10 +1,13 @@
 #include "app/PointrelApp.h"
 #include "platform/PlatformServices.h"
-#include "platform/fake/FakeInstanceGuard.h"
+#include "platform/qt/QtMessageBoxes.h"
 #include "support/WindowFixture.h"
+#include "support/fake/FakeInstanceGuard.h"
+#include "window/MessageBox.h"
 
 #include <QDir>
 #include <QMessageBox>
+#include <QSqlDatabase>
 
 namespace {
 // Start-up with recorded messages and process end. The test executable's folder has no database.
@@ -12,7 +15,7 @@ class AppStartup : public WindowFixture {};
 } // namespace
 
 TEST_F(AppStartup, ASecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
-    auto services = CreateFakePlatformServices();
+    auto services = FakeServices();
     auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
     guard.state = GuardOutcome::State::HeldElsewhere;
     CPointrelApp app;
@@ -28,7 +31,7 @@ TEST_F(AppStartup, ASecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
 }
 
 TEST_F(AppStartup, AnUnusableLockIsNamedAndEndsTheStart) {
-    auto services = CreateFakePlatformServices();
+    auto services = FakeServices();
     auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
     guard.state = GuardOutcome::State::Unusable;
     guard.lockPath = "/run/user/1000/Pointrel 程序.lock";
@@ -42,7 +45,7 @@ TEST_F(AppStartup, AnUnusableLockIsNamedAndEndsTheStart) {
 }
 
 TEST_F(AppStartup, NoDatabaseBesideTheExecutableEndsWithTheConnectionMessage) {
-    auto services = CreateFakePlatformServices();
+    auto services = FakeServices();
     auto* guard = static_cast<FakeInstanceGuard*>(services->instanceGuard.get());
     CPointrelApp app;
     ASSERT_FALSE(QFile::exists(CPointrelApp::DatabasePath()));
@@ -54,6 +57,54 @@ TEST_F(AppStartup, NoDatabaseBesideTheExecutableEndsWithTheConnectionMessage) {
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
                              [](QWidget* w) { return w->isVisible(); }));
+}
+
+// A session where nothing can click: the start says so once, the window opens for editing, and every
+// attempt to run the steps (F2, the button) is refused with the same text; nothing runs, nothing is
+// stored as running, nothing clicks. Also when the last run was stored as going on.
+TEST_F(AppStartup, WhereNothingCanClickTheStartSaysSoOnceAndEveryRunIsRefused) {
+    const QString reason = QStringLiteral("注意：X 服务器缺少 XTest 扩展，本程序无法模拟鼠标点击。\n"
+                                          "请安装或启用 XTest 扩展后重新启动本程序。窗口仍可用于编辑步骤。");
+    db.AddStep({"01", "a", "10", "20", "0", "单击鼠标\\0", "左键\\1"});
+    for (const char* stored : {"0", "1"}) {
+        SCOPED_TRACE(std::string("perform_parameter stored ") + stored);
+        boxes.texts.clear();
+        exitCodes.clear();
+        db.Exec("DELETE FROM configuration_table");
+        Settings("1", stored);
+        auto services = FakeServices();
+        // The pointer stays a recording one, so that any click let through would show.
+        services->clickUnavailable = reason;
+        auto& pointer = static_cast<FakePointer&>(*services->pointer);
+        auto& hotKeys = static_cast<FakeHotKeys&>(*services->hotKeys);
+        CPointrelApp app(db.Path().toStdString());
+        CPointrelDlg* window = app.InitInstance(std::move(services));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(boxes.texts.join(" | ").toStdString(), reason.toStdString());
+        EXPECT_EQ(window->ControlAs<QPushButton>(Idc::Execute)->text().toStdString(), "执行F2");
+        EXPECT_EQ(Setting("perform_parameter").toStdString(), "0") << "not running, and the row says so";
+
+        hotKeys.Press(2);
+        QTest::mouseClick(window->Control(Idc::Execute), Qt::LeftButton);
+        EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
+                  QStringList({reason, reason, reason}).join(" | ").toStdString());
+        EXPECT_EQ(window->ControlAs<QPushButton>(Idc::Execute)->text().toStdString(), "执行F2");
+        EXPECT_FALSE(window->Cycle().Running());
+        QTest::qWait(1200); // a period of one second: a pass that had started would click now
+        EXPECT_TRUE(pointer.events.empty());
+        EXPECT_EQ(Setting("perform_parameter").toStdString(), "0");
+        // The editor stays open for work.
+        EXPECT_TRUE(window->Control(Idc::Add)->isEnabled());
+        EXPECT_TRUE(window->Control(Idc::Order)->isEnabled());
+
+        // The way out closes the database before the process ends.
+        window->OnCancel();
+        EXPECT_EQ(exitCodes, std::vector<int>{0});
+        for (const QString& name : QSqlDatabase::connectionNames())
+            EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << qPrintable(name);
+        app.ExitInstance();
+    }
 }
 
 // The real boxes as a person sees them, read while they are open.
@@ -82,13 +133,12 @@ void ReadAndAnswer(OpenBox& seen, QMessageBox::StandardButton answer) {
 
 TEST(RealMessageBox, PlainTextChineseButtonsAndTheApplicationNameAsTitle) {
     ASSERT_TRUE(LoadToolkitTranslation()) << "qt6-translations-l10n is installed by the setup scripts";
-    SetMessageBoxes(nullptr);
-    SetApplicationName("Pointrel");
+    QtMessageBoxes boxes(QStringLiteral("Pointrel"));
     // A database error's text can come from the file: markup in it is shown, never acted on.
     const QString hostile = "<img src=\"/nonexistent/local.png\"><b>列表内数据为空</b>";
     OpenBox seen;
     ReadAndAnswer(seen, QMessageBox::Ok);
-    ShowMessage(nullptr, hostile);
+    boxes.Warning(nullptr, hostile);
     EXPECT_EQ(seen.title, "Pointrel");
     EXPECT_EQ(seen.text, hostile);
     EXPECT_EQ(seen.format, Qt::PlainText);
@@ -97,7 +147,7 @@ TEST(RealMessageBox, PlainTextChineseButtonsAndTheApplicationNameAsTitle) {
 
     bool answer = true;
     ReadAndAnswer(seen, QMessageBox::No);
-    answer = MessageBoxes().AskYesNo(nullptr, "是否确认删除？", "温馨提示!");
+    answer = boxes.AskYesNo(nullptr, "是否确认删除？", "温馨提示!");
     EXPECT_FALSE(answer);
     EXPECT_EQ(seen.title, "温馨提示!");
     EXPECT_EQ(seen.format, Qt::PlainText);

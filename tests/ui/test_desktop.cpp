@@ -366,7 +366,7 @@ TEST_F(Desktop, TheAutostartBoxTheFlagAndTheEntryAlwaysAgree) {
         TearDown();
         SetUp();
         boxes.texts.clear();
-        platform = CreateFakePlatformServices();
+        platform = FakeServices();
         platform->executablePath = c.executable;
         Autostart().failEnable = c.failEnable;
         Autostart().failDisable = c.failDisable;

@@ -15,13 +15,18 @@ unsigned ButtonMask(PointerButton button) {
 constexpr auto kScreenSizeLife = std::chrono::seconds(1);
 } // namespace
 
-std::unique_ptr<X11Pointer> X11Pointer::Create() {
+std::unique_ptr<X11Pointer> X11Pointer::Create(Failure* failure) {
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    if (!display) {
+        if (failure)
+            *failure = Failure::NoDisplay;
         return nullptr;
+    }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
         XCloseDisplay(display);
+        if (failure)
+            *failure = Failure::NoXTest;
         return nullptr;
     }
     // Synthesised events must not wait behind another client's server grab.

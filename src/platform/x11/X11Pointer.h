@@ -11,8 +11,9 @@ typedef struct _XDisplay Display;
 // own, so that synthesised events leave at once whatever the toolkit's connection is doing.
 class X11Pointer final : public IPointer {
 public:
-    // Null when the display cannot be opened or has no XTest extension.
-    static std::unique_ptr<X11Pointer> Create();
+    enum class Failure { NoDisplay, NoXTest };
+    // Null when the display cannot be opened or has no XTest extension; failure then says which.
+    static std::unique_ptr<X11Pointer> Create(Failure* failure = nullptr);
     ~X11Pointer() override;
     X11Pointer(const X11Pointer&) = delete;
     X11Pointer& operator=(const X11Pointer&) = delete;

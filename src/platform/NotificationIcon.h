@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QString>
 #include <functional>
-#include <memory>
 
-class QIcon;
-class QObject;
+class QString;
 
 // The program's icon in the desktop's notification area, with its menu "显示", "隐藏", "退出".
 class INotificationIcon {
@@ -26,8 +23,3 @@ public:
     std::function<void()> onDoubleClick;
     std::function<void(int command)> onCommand;
 };
-
-// The real icon (QSystemTrayIcon), or what the installed factory makes (tests).
-std::unique_ptr<INotificationIcon> CreateNotificationIcon(const QIcon& icon, QObject* parent);
-using NotificationIconFactory = std::function<std::unique_ptr<INotificationIcon>()>;
-void SetNotificationIconFactory(NotificationIconFactory factory);

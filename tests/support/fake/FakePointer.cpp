@@ -1,4 +1,4 @@
-#include "platform/fake/FakePointer.h"
+#include "support/fake/FakePointer.h"
 
 bool FakePointer::Position(ScreenPoint& out) {
     out = position;

@@ -1,0 +1,25 @@
+#include "platform/none/UnavailablePointer.h"
+
+#include "rules/Texts.h"
+
+namespace {
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+QString NoClickReason(NoClickCause cause, const QString& qtPlatform) {
+    switch (cause) {
+    case NoClickCause::WaylandSession:
+        return Text(Texts::kNoClickWayland);
+    case NoClickCause::OtherQtPlatform:
+        return Text(Texts::kNoClickOtherPlatform).arg(qtPlatform);
+    case NoClickCause::NoXTest:
+        return Text(Texts::kNoClickNoXTest);
+    case NoClickCause::NoXServer:
+        return Text(Texts::kNoClickNoXServer);
+    case NoClickCause::NoX11Backend:
+        return Text(Texts::kNoClickNoX11Backend);
+    }
+    return {};
+}

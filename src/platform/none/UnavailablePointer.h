@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Pointer.h"
+
+#include <QString>
+
+// Why no backend can click in the session the program runs in.
+enum class NoClickCause {
+    WaylandSession,  // Qt runs on Wayland, for which this program has no backend yet
+    OtherQtPlatform, // offscreen, a frame buffer, a VNC server: no desktop pointer at all
+    NoXTest,         // the X server lacks the XTest extension
+    NoXServer,       // the X server cannot be reached for the pointer
+    NoX11Backend,    // an X11 session, but this build has no X11 backend
+};
+
+// What the person is told, once at start and at every attempt to run the steps. qtPlatform names the
+// Qt platform for OtherQtPlatform.
+QString NoClickReason(NoClickCause cause, const QString& qtPlatform = {});
+
+// The pointer of a session where nothing can click: it reads no position, finds no window and makes no
+// event, and it keeps the reason for whoever asks.
+class UnavailablePointer final : public IPointer {
+public:
+    explicit UnavailablePointer(QString reason) : m_reason(std::move(reason)) {}
+    const QString& Reason() const { return m_reason; }
+
+    bool Position(ScreenPoint&) override { return false; }
+    bool WindowAt(ScreenPoint) override { return false; }
+    bool MoveTo(ScreenPoint) override { return false; }
+    bool Press(PointerButton) override { return false; }
+    bool Release(PointerButton) override { return false; }
+    bool WaitUntilDelivered(PointerButton) override { return false; }
+
+private:
+    QString m_reason;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QString>
+
+// The message boxes a person sees: QMessageBox with plain text, titled with the application's name.
+class QtMessageBoxes final : public IMessageBoxes {
+public:
+    explicit QtMessageBoxes(QString applicationName) : m_applicationName(std::move(applicationName)) {}
+    void Warning(QWidget* owner, const QString& text) override;
+    bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+
+private:
+    QString m_applicationName;
+};
+
+// Loads the toolkit's own Simplified Chinese texts, so that standard buttons read 确定, 是, 否.
+// False when the translation is not installed (the buttons then keep their English texts).
+bool LoadToolkitTranslation();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/NotificationIcon.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+// The icon through QSystemTrayIcon: its menu opens at the pointer on a right-button press, and a
+// double click shows the window.
+class QtNotificationIcon final : public INotificationIcon {
+public:
+    QtNotificationIcon(const QIcon& icon, QObject* parent);
+    bool Available() const override;
+    void Add(const QString& tip) override;
+    void Remove() override;
+    bool Present() const override;
+
+private:
+    QMenu m_menu;
+    QSystemTrayIcon m_icon;
+};
