@@ -30,7 +30,7 @@ bool CPointrelDlg::WriteAutostartEntry() {
         return true;
     ShowMessage(this, failure);
     SetCheckSilently(Idc::Autostart, false);
-    SaveSetting("program_since", "0");
+    SaveSetting(Setting::Autostart, "0");
     return false;
 }
 
@@ -44,15 +44,15 @@ void CPointrelDlg::RestoreAutostartEntry() {
 void CPointrelDlg::OnAutostartClicked() {
     if (ControlAs<QCheckBox>(Idc::Autostart)->isChecked()) {
         if (WriteAutostartEntry())
-            SaveSetting("program_since", "1");
+            SaveSetting(Setting::Autostart, "1");
     } else if (m_platform.autostart->Disable(kAutostartName)) {
-        SaveSetting("program_since", "0");
+        SaveSetting(Setting::Autostart, "0");
     } else {
         // The entry still starts the program at log-on: the box says so.
         ShowMessage(this, kCannotRemove + QFile::decodeName(QByteArray::fromStdString(
                                               m_platform.autostart->Location(kAutostartName))));
         SetCheckSilently(Idc::Autostart, true);
-        SaveSetting("program_since", "1");
+        SaveSetting(Setting::Autostart, "1");
     }
     UpdateData(false);
     InitializeEditor();

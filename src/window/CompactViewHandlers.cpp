@@ -35,7 +35,7 @@ void CPointrelDlg::ToggleCompactView() {
     for (const int id : kEditingControls)
         Control(id)->setVisible(!compact);
     m_stepList->setGeometry(compact ? kCompactListBounds : kFullListBounds);
-    SaveSetting("show_hidden", compact ? "1" : "0");
+    SaveSetting(Setting::CompactView, compact ? "1" : "0");
 }
 
 void CPointrelDlg::ApplyControlColours() {

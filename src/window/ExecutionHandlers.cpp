@@ -74,7 +74,7 @@ void CPointrelDlg::ToggleExecution() {
         }
         value = "0";
     }
-    SaveSetting("perform_parameter", value);
+    SaveSetting(Setting::Running, value);
 }
 
 void CPointrelDlg::ShowExecutionState() {
@@ -93,7 +93,7 @@ int CPointrelDlg::PeriodRefusedAt(int period) const {
     return FirstRowRefusingPeriod(period, delays);
 }
 
-void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, const char* field) {
+void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, Setting field) {
     auto* box = ControlAs<QCheckBox>(checkBoxId);
     const std::string text = FlagText(box->isChecked());
     SaveSetting(field, text);
@@ -115,11 +115,11 @@ void CPointrelDlg::ShowBatchCaptions() {
 }
 
 void CPointrelDlg::OnBatchClickKindClicked() {
-    OnBatchCheckBoxClicked(Idc::BatchClickKind, "select_values");
+    OnBatchCheckBoxClicked(Idc::BatchClickKind, Setting::BatchDoubleClick);
 }
 void CPointrelDlg::OnBatchModeClicked() {
-    OnBatchCheckBoxClicked(Idc::BatchMode, "batch_execution");
+    OnBatchCheckBoxClicked(Idc::BatchMode, Setting::BatchMode);
 }
 void CPointrelDlg::OnBatchButtonClicked() {
-    OnBatchCheckBoxClicked(Idc::BatchButton, "Implement_way");
+    OnBatchCheckBoxClicked(Idc::BatchButton, Setting::BatchRightButton);
 }

@@ -7,7 +7,6 @@
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
-#include "storage/Recordset.h"
 #include "storage/StepStore.h"
 #include "window/AboutDlg.h"
 #include "window/MessageBox.h"
@@ -65,7 +64,7 @@ constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Dela
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
                            QWidget* parent)
     : QWidget(parent), m_connection(connection), m_platform(platform),
-      m_pConfigRecordset(std::make_unique<Recordset>()), m_hIcon(ProgramIcon()), m_clock(clock),
+      m_settings(std::make_unique<SettingsStore>()), m_hIcon(ProgramIcon()), m_clock(clock),
       m_captureTimer(clock.CreateTimer(false)) {
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
@@ -268,15 +267,12 @@ bool CPointrelDlg::OnInitDialog() {
     SortDirection = +1;
     // The tool-window style and the list's report view with full-row selection are set up when the
     // window is built.
-    const auto openRecordset = [this](Recordset& recordset, const char* query) {
-        try {
-            recordset.Open(QString::fromLatin1(query), m_connection);
-        } catch (const DatabaseError& error) {
-            ShowDatabaseError(error);
-        }
-    };
     m_stepStore = std::make_unique<StepStore>(m_connection);
-    openRecordset(*m_pConfigRecordset, "SELECT * FROM configuration_table");
+    try {
+        m_settings->Open(m_connection);
+    } catch (const DatabaseError& error) {
+        ShowDatabaseError(error);
+    }
     // The about item lives in the window's context menu (built with the controls).
     RegisterHotKeys();
     InitializeEditor();

@@ -2,6 +2,7 @@
 
 #include "controllers/Clock.h"
 #include "rules/ExecutionRules.h"
+#include "storage/SettingsStore.h"
 #include "storage/StepStore.h"
 #include "window/ControlTable.h"
 
@@ -18,7 +19,6 @@
 class Connection;
 class ExecutionCycle;
 class INotificationIcon;
-class Recordset;
 class StepStore;
 class StepListModel;
 struct PlatformServices;
@@ -90,7 +90,7 @@ public:
 
     // Settings (settings/SettingsHandlers.cpp).
     void LoadSettings();
-    void SaveSetting(const char* field, const std::string& value);
+    void SaveSetting(Setting field, const std::string& value);
     // Sets a check box's state without running its handler, as a load does.
     void SetCheckSilently(int checkBoxId, bool checked);
 
@@ -121,7 +121,7 @@ public:
     void ApplyTimingColours();
 
     // Writes one field of the settings row; false (after its message) when the write failed.
-    bool TrySaveSetting(const char* field, const std::string& value);
+    bool TrySaveSetting(Setting field, const std::string& value);
 
     // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
     void UpdateData(bool saveAndValidate);
@@ -157,7 +157,7 @@ private:
     // The period check: the 1-based number of the first list row whose delay the period does not
     // exceed, or 0.
     int PeriodRefusedAt(int period) const;
-    void OnBatchCheckBoxClicked(int checkBoxId, const char* field);
+    void OnBatchCheckBoxClicked(int checkBoxId, Setting field);
     void ShowDatabaseError(const class DatabaseError& error);
     // The warning box, through the message boxes the window was given.
     void ShowMessage(QWidget* owner, const QString& text);
@@ -178,7 +178,7 @@ private:
     const Connection& m_connection;
     PlatformServices& m_platform;
     std::unique_ptr<StepStore> m_stepStore;
-    std::unique_ptr<Recordset> m_pConfigRecordset;
+    std::unique_ptr<SettingsStore> m_settings;
     QTreeView* m_stepList = nullptr;
     StepListModel* m_stepModel = nullptr;
     QAction* m_aboutAction = nullptr;

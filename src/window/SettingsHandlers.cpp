@@ -4,7 +4,6 @@
 #include "rules/ConfigurationRecord.h"
 #include "rules/Texts.h"
 #include "storage/DatabaseError.h"
-#include "storage/Recordset.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 
@@ -26,34 +25,22 @@ void CPointrelDlg::LoadSettings() {
     button->setCurrentIndex(1);
 
     ConfigurationRecord working;
+    const auto takeNames = [&] {
+        // The name and the visibility are kept by the window as they were read, even when a later
+        // field fails; a field read as NULL leaves what was there.
+        if (working.program_name)
+            m_programName = *working.program_name;
+        if (working.according_to)
+            m_accordingTo = m_storedVisibility = *working.according_to;
+    };
     try {
-        Recordset& rs = *m_pConfigRecordset;
-        if (rs.AtBOF()) {
-            rs.AddNew();
-            for (const char* field : kConfigurationCreateOrder)
-                rs.PutCollect(QString::fromLatin1(field), "0");
-            rs.Update();
-        } else {
-            rs.MoveFirst();
-        }
-        if (!rs.AtEOF()) {
-            for (const char* field : kConfigurationReadOrder) {
-                std::optional<std::string> value = rs.GetCollect(QString::fromLatin1(field));
-                if (!value)
-                    continue;
-                const std::string_view name = field;
-                if (name == "program_name")
-                    m_programName = *value;
-                else if (name == "according_to")
-                    m_accordingTo = m_storedVisibility = *value;
-                else
-                    *ConfigurationField(working, name) = std::move(value);
-            }
-        }
+        m_settings->Load(working);
     } catch (const DatabaseError& error) {
+        takeNames();
         ShowDatabaseError(error);
         return;
     }
+    takeNames();
 
     SetFieldText(Idc::Period, QString::fromStdString(working.configure_values.value_or("")));
 
@@ -87,17 +74,13 @@ void CPointrelDlg::SetCheckSilently(int checkBoxId, bool checked) {
     box->setChecked(checked);
 }
 
-void CPointrelDlg::SaveSetting(const char* field, const std::string& value) {
+void CPointrelDlg::SaveSetting(Setting field, const std::string& value) {
     TrySaveSetting(field, value);
 }
 
-bool CPointrelDlg::TrySaveSetting(const char* field, const std::string& value) {
+bool CPointrelDlg::TrySaveSetting(Setting field, const std::string& value) {
     try {
-        Recordset& rs = *m_pConfigRecordset;
-        rs.MoveFirst();
-        rs.Move(0);
-        rs.PutCollect(QString::fromLatin1(field), value);
-        rs.Update();
+        m_settings->Write(field, value);
         return true;
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);

@@ -46,7 +46,7 @@ void CPointrelDlg::OnPeriodChanged() {
             OnPeriodChanged();
         return;
     }
-    SaveSetting("configure_values", text);
+    SaveSetting(Setting::Period, text);
     // What the user is typing into the step editor stays as it is: the period is no reason to put
     // back the texts of the last add or update.
 }

@@ -64,7 +64,7 @@ void CPointrelDlg::StoreVisibility(const std::string& value) {
     if (value == m_storedVisibility)
         return;
     m_storedVisibility = value; // also after a failed write: its message is shown once
-    TrySaveSetting("according_to", value);
+    TrySaveSetting(Setting::Visible, value);
 }
 
 void CPointrelDlg::ApplyStoredVisibility() {
