@@ -20,8 +20,15 @@ install_packages() {
     fi
 }
 
+# configure [cmake options]: also writes compile_commands.json, which clang-tidy reads.
+# POINTREL_WERROR=ON (as CI sets it) turns compiler warnings into errors.
+configure() {
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${POINTREL_BUILD_TYPE:-RelWithDebInfo}" \
+        -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DPOINTREL_WERROR="${POINTREL_WERROR:-OFF}" "$@" >/dev/null
+}
+
 # build [cmake options]
 build() {
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE="${POINTREL_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+    configure "$@"
     cmake --build "$BUILD" -j"$(nproc)"
 }

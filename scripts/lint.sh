@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The checks that need no build, each failing the script on its own:
+#   format  every C++ file under src, tests, bench and tools as clang-format (.clang-format) writes it
+#   tidy    clang-tidy (.clang-tidy) without a finding over src/*.cpp
+# scripts/lint.sh runs both; scripts/lint.sh format (or tidy) runs one.
+source "$(dirname "$0")/common.sh"
+install_packages test
+cd "$ROOT"
+what="${1:-all}"
+
+if [[ "$what" == all || "$what" == format ]]; then
+    echo "== clang-format: src, tests, bench, tools =="
+    unformatted=()
+    while IFS= read -r -d '' file; do
+        clang-format --dry-run --Werror "$file" 2>/dev/null || unformatted+=("$file")
+    done < <(find src tests bench tools -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+    if ((${#unformatted[@]})); then
+        for file in "${unformatted[@]}"; do
+            diff -u --label "$file" --label "$file (clang-format)" "$file" <(clang-format "$file") || true
+        done
+        echo "Not as clang-format writes them (clang-format -i FILE): ${unformatted[*]}" >&2
+        exit 1
+    fi
+fi
+
+if [[ "$what" == all || "$what" == tidy ]]; then
+    echo "== clang-tidy: src =="
+    configure
+    # The sources under src/ from the compile database: no tests or tools, nor the moc and rcc output
+    # in the build folder.
+    root_regex=$(printf '%s' "$ROOT" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+    start=$SECONDS
+    run-clang-tidy -p "$BUILD" -j"$(nproc)" -quiet "^$root_regex/src/.*\.cpp\$" 2>&1 |
+        { grep -v '^[0-9]* warnings\? generated\.$' || true; }
+    echo "clang-tidy: no findings in $((SECONDS - start)) s"
+fi
