@@ -1,6 +1,6 @@
+#include "platform/Pointer.h"
 #include "rules/ExecutionRules.h"
 #include "rules/TimingRules.h"
-#include "platform/Pointer.h"
 
 #include <climits>
 #include <gtest/gtest.h>
