@@ -38,10 +38,7 @@ void CPointrelDlg::OnHotKey(int hotKeyId) {
     case 1003:
         // F3 acts on what the person sees: a shown window hides, a hidden or minimised one comes
         // back, however it got there (the icon's menu, minimising, a second start).
-        if (isVisible() && !isMinimized())
-            HideMainWindow();
-        else
-            ShowMainWindow();
+        m_visibility->toggle();
         break;
     case 1004:
         OnCancel();

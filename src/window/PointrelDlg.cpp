@@ -3,6 +3,7 @@
 #include "window/QText.h"
 
 #include "controllers/ExecutionCycle.h"
+#include "controllers/Visibility.h"
 #include "platform/NotificationIcon.h"
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
@@ -90,7 +91,9 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         else if (command == INotificationIcon::kExit)
             OnCancel();
     };
-    WatchNotificationArea();
+    m_visibility = new Visibility(
+        *m_trayIcon, *this, m_clock,
+        [this](const std::string& value) { TrySaveSetting(Setting::Visible, value); }, this);
     // The key filter sees every key press of the application before it is dispatched.
     qApp->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -278,6 +281,7 @@ bool CPointrelDlg::OnInitDialog() {
     InitializeEditor();
     LoadSettings();
     setWindowTitle(QString::fromStdString(m_programName));
+    m_visibility->SetTipName(m_programName);
     AddTrayIcon();
     setWindowIcon(m_hIcon);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/Clock.h"
+#include "controllers/Visibility.h"
 #include "rules/ExecutionRules.h"
 #include "storage/SettingsStore.h"
 #include "storage/StepStore.h"
@@ -31,7 +32,7 @@ class QTreeView;
 
 // The main window: the step list, the step editor, the execution cycle and the settings. Its
 // operations are grouped by subsystem in the handler files of steps/, engine/ and settings/.
-class CPointrelDlg final : public QWidget {
+class CPointrelDlg final : public QWidget, private IWindowSurface {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -71,7 +72,7 @@ public:
     void OnBatchButtonClicked();
     ExecutionCycle& Cycle() const { return *m_cycle; }
     const std::string& ProgramName() const { return m_programName; }
-    const std::string& AccordingTo() const { return m_accordingTo; }
+    const std::string& AccordingTo() const;
     bool TimingValid() const { return m_timingValid; }
     bool Capturing() const { return m_capturing; }
     bool PassRunning() const;
@@ -171,8 +172,13 @@ private:
     // once, not at every paint.
     void StoreVisibility(const std::string& value);
     // Brings the window into the stored visibility (at its first paint).
-    void ApplyStoredVisibility();
-    void WatchNotificationArea();
+    // The window as the visibility controller sees it.
+    bool IsVisible() const override { return isVisible(); }
+    bool IsMinimised() const override { return isMinimized(); }
+    void ShowNormal() override;
+    void Hide() override { hide(); }
+    void Minimise() override { showMinimized(); }
+    void SetOnTaskbar(bool onTaskbar) override;
     std::uintptr_t NativeId();
 
     const Connection& m_connection;
@@ -199,13 +205,10 @@ private:
     bool m_stepsInLoadOrder = false;
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
-    std::string m_storedVisibility; // what the settings row holds for according_to
     bool m_painted = false;
-    std::string m_programName;        // display name: window caption, about box, the icon's tip
-    std::string m_accordingTo;        // window shown ("1") or hidden ("0") by the last load or change
-    bool m_timingValid = true;        // false after a timing check refused its values
-    bool m_capturing = false;         // the x and y fields follow the pointer
-    bool m_compact = false;           // the compact view is on
-    bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area
-    std::unique_ptr<ITimer> m_trayWatch;
+    std::string m_programName; // display name: window caption, about box, the icon's tip
+    bool m_timingValid = true; // false after a timing check refused its values
+    bool m_capturing = false;  // the x and y fields follow the pointer
+    bool m_compact = false;    // the compact view is on
+    Visibility* m_visibility = nullptr;
 };

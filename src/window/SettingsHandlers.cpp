@@ -31,7 +31,7 @@ void CPointrelDlg::LoadSettings() {
         if (working.program_name)
             m_programName = *working.program_name;
         if (working.according_to)
-            m_accordingTo = m_storedVisibility = *working.according_to;
+            m_visibility->SetStored(*working.according_to);
     };
     try {
         m_settings->Load(working);

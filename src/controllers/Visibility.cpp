@@ -1,0 +1,114 @@
+#include "controllers/Visibility.h"
+
+#include "platform/NotificationIcon.h"
+#include "rules/StepRules.h"
+
+#include <QString>
+#include <utility>
+
+namespace {
+// The tip holds 63 bytes of the code page of simplified Chinese.
+constexpr std::size_t kTipBytes = 63;
+// How often the notification area is looked for: one can come or go at any time.
+constexpr auto kTrayWatch = std::chrono::milliseconds(2000);
+} // namespace
+
+Visibility::Visibility(INotificationIcon& icon, IWindowSurface& window, IClock& clock,
+                       std::function<void(const std::string&)> store, QObject* parent)
+    : QObject(parent), m_icon(icon), m_window(window), m_store(std::move(store)),
+      m_trayWatch(clock.CreateTimer(false)) {
+    m_trayWatch->onTimeout = [this] { WatchNotificationArea(); };
+    m_trayWatch->Start(kTrayWatch);
+}
+
+Visibility::~Visibility() = default;
+
+void Visibility::SetStored(const std::string& accordingTo) {
+    m_accordingTo = m_stored = accordingTo;
+}
+
+void Visibility::SetTipName(const std::string& name) {
+    m_tip = CodePagePrefix(name, kTipBytes);
+}
+
+void Visibility::addIcon() {
+    m_icon.Add(QString::fromStdString(m_tip));
+}
+
+void Visibility::removeIcon() {
+    m_icon.Remove();
+}
+
+void Visibility::show() {
+    // Cleared first: the state change of showing must not be taken for a restore from the taskbar.
+    const bool wasOnTaskbar = std::exchange(m_minimisedAsHidden, false);
+    m_window.ShowNormal();
+    if (wasOnTaskbar)
+        m_window.SetOnTaskbar(false);
+    m_accordingTo = "1";
+    Store("1");
+}
+
+void Visibility::hide() {
+    if (m_icon.Available()) {
+        m_window.Hide();
+        addIcon();
+    } else {
+        // No notification area: a hidden window could not be found again. It is minimised instead,
+        // with a taskbar entry while it is, so that the mouse alone brings it back.
+        m_minimisedAsHidden = true;
+        m_window.SetOnTaskbar(true);
+        if (!m_window.IsMinimised())
+            m_window.Minimise();
+        addIcon(); // in place for when a notification area appears
+    }
+    m_accordingTo = "0";
+    Store("0");
+}
+
+void Visibility::toggle() {
+    if (m_window.IsVisible() && !m_window.IsMinimised())
+        hide();
+    else
+        show();
+}
+
+void Visibility::applyStored() {
+    if (m_accordingTo == "0") {
+        hide();
+    } else if (m_window.IsVisible() && !m_window.IsMinimised()) {
+        // Shown already: nothing to raise or focus a second time, only the state to store.
+        m_accordingTo = "1";
+        Store("1");
+    } else {
+        show();
+    }
+}
+
+void Visibility::windowMinimised() {
+    if (!m_minimisedAsHidden)
+        hide();
+}
+
+void Visibility::windowRestored() {
+    if (m_minimisedAsHidden)
+        show();
+}
+
+void Visibility::Store(const std::string& value) {
+    // The same value stored again at every paint would be a database write per paint for nothing.
+    if (value == m_stored)
+        return;
+    m_stored = value; // also after a failed write: its message is shown once
+    m_store(value);
+}
+
+void Visibility::WatchNotificationArea() {
+    if (!m_icon.Available()) {
+        // The notification area went away while the window was hidden there: minimise instead.
+        if (!m_window.IsVisible() && !m_minimisedAsHidden)
+            hide();
+    } else if (!m_icon.Present()) {
+        addIcon();
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controllers/Clock.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+class INotificationIcon;
+
+// What the visibility controller does to the main window.
+class IWindowSurface {
+public:
+    virtual ~IWindowSurface() = default;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsMinimised() const = 0;
+    // Shows it normal, in front and focused; off the taskbar unless told.
+    virtual void ShowNormal() = 0;
+    virtual void Hide() = 0;
+    virtual void Minimise() = 0;
+    virtual void SetOnTaskbar(bool onTaskbar) = 0;
+};
+
+// The window's visibility: shown, or hidden into the notification area (minimised onto the taskbar
+// where the desktop has none, so that it can always be found again); the stored state, written only
+// when it changes; the notification icon and its tip; the F3 key, which acts on what a person sees.
+class Visibility final : public QObject {
+    Q_OBJECT
+public:
+    // store writes according_to and tells whether it worked.
+    Visibility(INotificationIcon& icon, IWindowSurface& window, IClock& clock,
+               std::function<void(const std::string&)> store, QObject* parent = nullptr);
+    ~Visibility() override;
+
+    // The state as the settings load read it (what according_to holds).
+    void SetStored(const std::string& accordingTo);
+    const std::string& AccordingTo() const { return m_accordingTo; }
+    // The name the icon's tip shows (cut to what the tip holds).
+    void SetTipName(const std::string& name);
+    bool HiddenAsMinimised() const { return m_minimisedAsHidden; }
+
+public slots:
+    void show();
+    void hide();
+    // F3: a shown window hides, a hidden or minimised one comes back.
+    void toggle();
+    // At the first paint: into the state the program had when it last ended.
+    void applyStored();
+    // The window was minimised by the person (hides it), or brought back from the taskbar.
+    void windowMinimised();
+    void windowRestored();
+    void addIcon();
+    void removeIcon();
+
+private:
+    void Store(const std::string& value);
+    void WatchNotificationArea();
+
+    INotificationIcon& m_icon;
+    IWindowSurface& m_window;
+    std::function<void(const std::string&)> m_store;
+    std::unique_ptr<ITimer> m_trayWatch;
+    std::string m_tip;
+    std::string m_accordingTo;        // shown ("1") or hidden ("0"), as last loaded or changed
+    std::string m_stored;             // what the settings row holds
+    bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area
+};
