@@ -6,7 +6,6 @@
 #include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
-#include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 
 #include <QCoreApplication>
@@ -40,7 +39,6 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     m_platform = std::move(platform);
     IMessageBoxes& boxes = *m_platform->messageBoxes;
     const QString name = ApplicationName();
-    SetApplicationName(name);
     const GuardOutcome guard = m_platform->instanceGuard->Acquire(name.toStdString(), m_databaseFile);
     if (guard.state == GuardOutcome::State::HeldElsewhere) {
         boxes.Warning(nullptr, kAlreadyRunning);

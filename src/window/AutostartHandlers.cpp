@@ -3,7 +3,6 @@
 #include "platform/PlatformServices.h"
 #include "platform/xdg/DesktopEntry.h"
 #include "rules/Texts.h"
-#include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 

@@ -5,7 +5,6 @@
 #include "rules/ConfigurationRecord.h"
 #include "rules/ExecutionRules.h"
 #include "rules/Texts.h"
-#include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 #include "window/StepListModel.h"

@@ -1,10 +1,10 @@
 // The global hot keys F1 to F4.
 #include "platform/PlatformServices.h"
 #include "rules/Texts.h"
-#include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <cstdio>
 
@@ -22,7 +22,7 @@ void CPointrelDlg::RegisterHotKeys() {
     for (const std::string& key : taken) {
         keys += (keys.isEmpty() ? "" : "、") + QString::fromStdString(key);
         std::fprintf(stderr, "%s: %s is held by another program and does nothing here\n",
-                     ApplicationName().toLocal8Bit().constData(), key.c_str());
+                     QCoreApplication::applicationName().toLocal8Bit().constData(), key.c_str());
     }
     Control(Idc::KeyHelp)->setToolTip(QText(Texts::kKeysTaken) + keys);
 }

@@ -10,7 +10,6 @@
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
 #include "window/AboutDlg.h"
-#include "window/MessageBox.h"
 #include "window/StepListModel.h"
 
 #include <QAction>

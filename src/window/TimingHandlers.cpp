@@ -1,7 +1,6 @@
 // The delay and period rules, run at every change of edits 1006 and 1007.
 #include "rules/ExecutionRules.h"
 #include "rules/TimingRules.h"
-#include "window/MessageBox.h"
 #include "window/PointrelDlg.h"
 
 #include <QLineEdit>

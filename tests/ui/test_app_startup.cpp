@@ -3,7 +3,6 @@
 #include "platform/qt/QtMessageBoxes.h"
 #include "support/WindowFixture.h"
 #include "support/fake/FakeInstanceGuard.h"
-#include "window/MessageBox.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -23,7 +22,6 @@ TEST_F(AppStartup, ASecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
     EXPECT_EQ(boxes.texts, QStringList{"注意：程序已在运行中,请勿重复打开！"});
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     EXPECT_EQ(guard.activations, 1);
-    EXPECT_EQ(ApplicationName(), CPointrelApp::ApplicationName());
     // Without a private folder the guard locks the database beside the executable.
     EXPECT_EQ(guard.lastFallback, CPointrelApp::DatabaseFile());
     EXPECT_EQ(QString::fromStdString(guard.lastFallback),
