@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeView>
 
 // Icon resource 132. It lives in the resources of this static library, which must be registered
@@ -122,6 +123,10 @@ void CPointrelDlg::BuildControls() {
             m_stepModel = new StepListModel(this);
             m_stepList = new QTreeView(this);
             m_stepList->setHeader(new CStepListHeader(m_stepList));
+            // The header draws each title in the part of its column that shows, which a horizontal
+            // scroll moves: the whole header is drawn again, so that no old title stays behind.
+            connect(m_stepList->horizontalScrollBar(), &QScrollBar::valueChanged,
+                    m_stepList->header()->viewport(), qOverload<>(&QWidget::update));
             m_stepList->setModel(m_stepModel);
             m_stepList->setRootIsDecorated(false);
             m_stepList->setItemsExpandable(false);
@@ -373,4 +378,8 @@ void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
 
 void CPointrelDlg::ShowMessage(QWidget* owner, const QString& text) {
     m_platform.messageBoxes->Warning(owner, text);
+    // A tool window is not given the focus back when the box closes: without this, what the person
+    // types next would go to whatever window a window manager focuses instead.
+    if (isVisible() && !isMinimized())
+        activateWindow();
 }

@@ -119,7 +119,9 @@ void CPointrelDlg::DeleteStep() {
     if (top < 0)
         return;
     const StepRow shown = m_stepModel->Row(top);
-    if (!m_platform.messageBoxes->AskYesNo(this, kConfirmDelete, kConfirmCaption))
+    const bool confirmed = m_platform.messageBoxes->AskYesNo(this, kConfirmDelete, kConfirmCaption);
+    activateWindow(); // the focus comes back from the box, as after every message
+    if (!confirmed)
         return;
     try {
         if (m_stepStore->Delete(shown.id, shown.record) == StepStore::Outcome::Changed) {

@@ -201,7 +201,12 @@ TEST_F(Desktop, AWindowHiddenAtExitStartsHiddenAndASecondStartBringsItBack) {
 }
 
 TEST_F(Desktop, WithoutATrayHostTheWindowStaysReachable) {
-    QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-x"), QStringLiteral("trayer")});
+    // Only the tray host of this test's display: a person's own desktop keeps its tray.
+    QProcess::execute(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("for p in $(pgrep -x trayer); do "
+                                              "tr '\\0' '\\n' < /proc/$p/environ | "
+                                              "grep -qx \"DISPLAY=$DISPLAY\" && kill $p; done")});
     QThread::msleep(300);
     sandbox.Sql(QString::fromLatin1(kOneStep) + SettingsRow("0"));
     program = sandbox.Launch();
