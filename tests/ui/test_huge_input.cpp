@@ -26,9 +26,15 @@ QString Filler(int id, qsizetype size) {
     return text;
 }
 
-// Generous bounds that only a frozen window breaks: a person waits a moment, not minutes.
-constexpr qint64 kMomentMs = 3000;
-constexpr double kIdleCpuSeconds = 0.25; // over one second with the field focused
+// Generous bounds that only a frozen window breaks: a person waits a moment, not minutes. A build
+// with the address sanitizer runs several times slower, and gets room for that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 10;
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr qint64 kMomentMs = 3000 * kSlowdown;
+constexpr double kIdleCpuSeconds = 0.25 * kSlowdown; // over one second with the field focused
 
 // The fields a person can type into (capture fills x and y), the period first: the delays pasted
 // later stay below it.
