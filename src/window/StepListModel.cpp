@@ -58,13 +58,27 @@ void StepListModel::Reorder(const std::vector<std::size_t>& order) {
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newPlace(order.size());
-    std::vector<StepRow> rows;
-    rows.reserve(m_rows.size());
-    for (std::size_t place = 0; place < order.size(); ++place) {
+    for (std::size_t place = 0; place < order.size(); ++place)
         newPlace[order[place]] = static_cast<int>(place);
-        rows.push_back(std::move(m_rows[order[place]]));
+    // The rows move in place, along the permutation's cycles: a second list of 100,000 rows would
+    // cost more in fresh memory than the moves themselves.
+    std::vector<bool> placed(order.size());
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        StepRow first = std::move(m_rows[start]);
+        std::size_t place = start;
+        for (;;) {
+            placed[place] = true;
+            const std::size_t from = order[place];
+            if (from == start) {
+                m_rows[place] = std::move(first);
+                break;
+            }
+            m_rows[place] = std::move(m_rows[from]);
+            place = from;
+        }
     }
-    m_rows = std::move(rows);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
