@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,11 +13,6 @@ struct StepRecord {
     std::string Str_execution;     // "单击鼠标\0" or "双击鼠标\1"
     std::string Str_implement_way; // "右键\0" or "左键\1"
 };
-
-// The field names in the order they are read and written.
-inline constexpr std::array<const char*, 7> kStepFieldNames = {
-    "Serialnumber", "Str_title",     "Str_x_axis",       "Str_y_axis",
-    "Str_delay",    "Str_execution", "Str_implement_way"};
 
 // A row of the step list: the load number (column 0), the seven fields (columns 1 to 7), and the id
 // under which the step is stored.

@@ -165,6 +165,9 @@ private:
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
+    // After an update or delete: when the file no longer held the step, says so, reloads the list
+    // and returns true.
+    bool ReloadIfChanged(StepStore::Outcome outcome);
     void ResetCombos();
     // The selected row nearest the top of the list, or -1.
     int TopSelectedRow() const;

@@ -97,12 +97,8 @@ void CPointrelDlg::UpdateStep() {
         values.Str_delay = Utf8(EditorValues[4]);
         values.Str_execution = ComboChoiceText(Idc::ClickKind, 0);
         values.Str_implement_way = ComboChoiceText(Idc::Button, 1);
-        if (m_stepStore->Update(m_selectedStep.id, m_selectedStep.record, values) ==
-            StepStore::Outcome::Changed) {
-            ShowMessage(this, kFileChanged);
-            InitializeEditor();
+        if (ReloadIfChanged(m_stepStore->Update(m_selectedStep.id, m_selectedStep.record, values)))
             return;
-        }
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);
         return;
@@ -112,6 +108,15 @@ void CPointrelDlg::UpdateStep() {
     ClearEditor();
     Control(Idc::Order)->setEnabled(true);
     ResetCombos();
+}
+
+bool CPointrelDlg::ReloadIfChanged(StepStore::Outcome outcome) {
+    if (outcome != StepStore::Outcome::Changed)
+        return false;
+    // Another program changed the step since the list was read: nothing was written.
+    ShowMessage(this, kFileChanged);
+    InitializeEditor();
+    return true;
 }
 
 void CPointrelDlg::DeleteStep() {
@@ -124,11 +129,8 @@ void CPointrelDlg::DeleteStep() {
     if (!confirmed)
         return;
     try {
-        if (m_stepStore->Delete(shown.id, shown.record) == StepStore::Outcome::Changed) {
-            ShowMessage(this, kFileChanged);
-            InitializeEditor();
+        if (ReloadIfChanged(m_stepStore->Delete(shown.id, shown.record)))
             return;
-        }
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);
         return;
