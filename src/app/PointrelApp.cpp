@@ -1,4 +1,5 @@
 #include "app/PointrelApp.h"
+#include "app/CommandLine.h"
 #include "rules/Texts.h"
 #include "window/QText.h"
 
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 const QString kAlreadyRunning = QText(Texts::kAlreadyRunning);
@@ -23,7 +25,8 @@ CPointrelApp::CPointrelApp(std::string databaseFile) : m_databaseFile(std::move(
 CPointrelApp::~CPointrelApp() = default;
 
 QString CPointrelApp::ApplicationName() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // From the executable itself, so that a command run without the toolkit names the same copy.
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(ExecutableFile()))).completeBaseName();
 }
 
 std::string CPointrelApp::DatabaseFile() {
@@ -44,7 +47,7 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
         boxes.Warning(nullptr, kAlreadyRunning);
         // A person who starts the program again has usually lost its window: the running copy
         // brings it back.
-        m_platform->instanceGuard->ActivateHolder();
+        m_platform->instanceGuard->AskHolder(name.toStdString(), RequestFor(CommandKind::Show));
         m_platform->terminateProcess(0);
         return nullptr;
     }
@@ -70,12 +73,38 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform, *m_clock);
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();
-    m_platform->instanceGuard->ListenForActivation(
-        [window = m_mainWindow.get()] { window->ShowMainWindow(); });
+    m_platform->instanceGuard->ListenForRequests(
+        [this](const std::string& request) { return AnswerRequest(request); });
     // The window still serves for editing; the person learns at once why nothing will click.
     if (m_platform->clickUnavailable)
         boxes.Warning(m_mainWindow.get(), *m_platform->clickUnavailable);
     return m_mainWindow.get();
+}
+
+HolderAnswer CPointrelApp::AnswerRequest(const std::string& request) {
+    CPointrelDlg* window = m_mainWindow.get();
+    const CommandLine command = ParseRequest(request);
+    switch (command.kind) {
+    case CommandKind::Show:
+        window->ShowMainWindow();
+        break;
+    case CommandKind::Capture:
+        window->OnHotKey(kHotKeyCapture);
+        break;
+    case CommandKind::Run:
+        window->OnHotKey(kHotKeyRun);
+        break;
+    case CommandKind::Window:
+        window->OnHotKey(kHotKeyWindow);
+        break;
+    case CommandKind::Quit:
+        // After the answer has gone out: the exit path ends the process where it stands.
+        QTimer::singleShot(0, window, [window] { window->OnHotKey(kHotKeyQuit); });
+        break;
+    default:
+        return {true, 2, command.error.empty() ? std::string(Texts::kCommandUnknownRequest) : command.error};
+    }
+    return {true, 0, {}};
 }
 
 void CPointrelApp::CloseConnection() {

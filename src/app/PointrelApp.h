@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/Clock.h"
+#include "platform/InstanceGuard.h"
 
 #include <QString>
 #include <memory>
@@ -33,6 +34,10 @@ public:
     static std::string DatabaseFile();
     // The same as text, for display (bytes that are not UTF-8 do not survive it).
     static QString DatabasePath();
+
+    // A request from a later copy or a command, answered by the window: the F-key actions, or showing
+    // the window.
+    HolderAnswer AnswerRequest(const std::string& request);
 
 private:
     void CloseConnection();

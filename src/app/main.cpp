@@ -1,11 +1,26 @@
+#include "app/CommandLine.h"
+#include "app/Commands.h"
 #include "app/PointrelApp.h"
 #include "platform/PlatformServices.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "window/PointrelDlg.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLine command = ParseCommandLine(arguments);
+    if (command.kind != CommandKind::Start) {
+        // A command for the running copy: no window, no display connection of its own.
+        auto guard = CreateInstanceGuard();
+        const CommandOutcome outcome =
+            RunCommandLine(command, *guard, CPointrelApp::ApplicationName().toStdString());
+        std::fputs(outcome.out.c_str(), stdout);
+        std::fputs(outcome.err.c_str(), stderr);
+        return outcome.exitCode;
+    }
+    PreferSessionPlatform(arguments);
     QApplication application(argc, argv);
     // The program ends through its exit path, never because a window was closed.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Autostart.h"
+#include "platform/CaptureSurface.h"
 #include "platform/DesktopWindow.h"
 #include "platform/HotKeys.h"
 #include "platform/InstanceGuard.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QIcon;
 class QObject;
@@ -23,6 +25,9 @@ struct PlatformServices {
     // Set when nothing can click in this session: why, and what to do, as the person reads it. The
     // pointer then clicks nothing.
     std::optional<QString> clickUnavailable;
+    // Where the pointer's position cannot be read (Wayland), capture follows the pointer over this;
+    // null where Position() serves.
+    std::unique_ptr<ICaptureSurface> captureSurface;
     std::unique_ptr<IInstanceGuard> instanceGuard;
     std::unique_ptr<IDesktopWindow> desktopWindow;
     std::unique_ptr<IHotKeys> hotKeys;
@@ -47,6 +52,13 @@ QString NoBackendReason(const QString& qtPlatform);
 
 // Leaves the services without clicks: a pointer that clicks nothing, and the reason to tell.
 void SetClickUnavailable(PlatformServices& services, const QString& reason);
+
+// The guard alone, for a command sent to the running copy without starting the program.
+std::unique_ptr<IInstanceGuard> CreateInstanceGuard();
+
+// Before the QApplication exists: on a Wayland session the window runs natively on Wayland, unless the
+// person chose a platform (QT_QPA_PLATFORM or -platform among the arguments).
+void PreferSessionPlatform(const std::vector<std::string>& arguments);
 
 // The end of the session (or Ctrl+C in a terminal) runs onTerminate on the main thread instead of
 // killing the process where it stands.

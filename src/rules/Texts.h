@@ -40,8 +40,16 @@ inline constexpr std::string_view kAutostartUnfitPath =
 
 // Where nothing can click: said once at start, and again by every refused start of the cycle.
 inline constexpr std::string_view kNoClickWayland =
-    "注意：当前桌面会话（Wayland）不支持模拟鼠标点击，本程序无法执行点击。\n"
-    "请注销后选择 X11 会话（例如“GNOME on Xorg”）登录，或等待本程序的 Wayland 支持。窗口仍可用于编辑步骤。";
+    "注意：当前 Wayland 桌面不提供虚拟指针接口（zwlr_virtual_pointer_v1），本程序无法在此执行点击"
+    "（GNOME 与 KDE Plasma 的 Wayland 会话目前都不提供）。\n"
+    "请注销后选择 X11 会话（例如“GNOME on Xorg”或“Plasma (X11)”）登录，或使用 sway、Hyprland、labwc "
+    "等 wlroots 桌面。窗口仍可用于编辑步骤。";
+inline constexpr std::string_view kNoClickNoWaylandBackend =
+    "注意：本程序构建时未包含 Wayland 支持，无法在 Wayland 会话中模拟鼠标点击。\n"
+    "请安装 libwayland-dev 与 wayland-protocols 后重新构建本程序，或改用 X11 会话。窗口仍可用于编辑步骤。";
+inline constexpr std::string_view kNoClickNoCompositor =
+    "注意：无法连接 Wayland 混成器，本程序无法模拟鼠标点击。\n"
+    "请检查 WAYLAND_DISPLAY 环境变量后重新启动本程序。窗口仍可用于编辑步骤。";
 // %1 is the toolkit's platform name.
 inline constexpr std::string_view kNoClickOtherPlatform =
     "注意：当前图形平台（%1）不支持模拟鼠标点击，本程序无法执行点击。\n"
@@ -73,6 +81,38 @@ inline constexpr std::string_view kPeriodRefusedBefore = "注意:执行秒数应
 inline constexpr std::string_view kPeriodRefusedAfter = "行延时秒数,否则程序无法执行！";
 inline constexpr std::string_view kAutostartCannotWrite = "系统参数错误,不能随系统启动";
 inline constexpr std::string_view kAutostartCannotRemove = "注意：无法删除自启动项，请手动删除：";
+
+// The capture overlay of desktops where the pointer's position cannot be read.
+inline constexpr std::string_view kCaptureOverlayTitle = "坐标捕获";
+inline constexpr std::string_view kCaptureOverlayHint =
+    "坐标捕获中：把鼠标移到目标位置后单击左键或按 F1 确定，按 Esc 取消";
+
+// The command line. %1 is the program's name as it was started.
+inline constexpr std::string_view kCommandHelp =
+    "用法：%1 [命令]\n"
+    "不带命令时启动程序；已在运行时显示其窗口。\n"
+    "命令（发给正在运行的程序，与热键作用相同）：\n"
+    "  --capture   开始或结束坐标捕获（F1）\n"
+    "  --run       开始或停止执行（F2）\n"
+    "  --window    显示或隐藏主窗口（F3）\n"
+    "  --quit      退出程序（F4）\n"
+    "  --help      显示本说明\n";
+inline constexpr std::string_view kCommandNoHolder = "%1 没有在运行，命令未执行。";
+inline constexpr std::string_view kCommandNeedsFile = "命令 %1 需要一个文件名。";
+inline constexpr std::string_view kCommandTooMany = "一次只能给出一个命令。";
+inline constexpr std::string_view kCommandUnknownRequest = "正在运行的程序不认识这个命令，请升级后重试。";
+
+// The text with every "%1" replaced by value.
+inline std::string FillIn(std::string_view text, const std::string& value) {
+    std::string out;
+    for (auto at = text.find("%1"); at != std::string_view::npos; at = text.find("%1")) {
+        out += text.substr(0, at);
+        out += value;
+        text.remove_prefix(at + 2);
+    }
+    out += text;
+    return out;
+}
 
 // The text of the period refusal that names the row.
 inline std::string PeriodRefused(int row) {

@@ -29,18 +29,18 @@ void CPointrelDlg::RegisterHotKeys() {
 
 void CPointrelDlg::OnHotKey(int hotKeyId) {
     switch (hotKeyId) {
-    case 1001:
+    case kHotKeyCapture:
         ToggleCapture();
         break;
-    case 1002:
+    case kHotKeyRun:
         ToggleExecution();
         break;
-    case 1003:
+    case kHotKeyWindow:
         // F3 acts on what the person sees: a shown window hides, a hidden or minimised one comes
         // back, however it got there (the icon's menu, minimising, a second start).
         m_visibility->toggle();
         break;
-    case 1004:
+    case kHotKeyQuit:
         OnCancel();
         return;
     default:

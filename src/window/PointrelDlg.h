@@ -2,6 +2,7 @@
 
 #include "controllers/Clock.h"
 #include "controllers/Visibility.h"
+#include "platform/Pointer.h"
 #include "rules/ExecutionRules.h"
 #include "storage/SettingsStore.h"
 #include "storage/StepStore.h"
@@ -32,6 +33,12 @@ class QTreeView;
 
 // The main window: the step list, the step editor, the execution cycle and the settings. Its
 // operations are grouped by subsystem in the handler files of steps/, engine/ and settings/.
+// The hot keys' ids: F1 to F4.
+inline constexpr int kHotKeyCapture = 1001;
+inline constexpr int kHotKeyRun = 1002;
+inline constexpr int kHotKeyWindow = 1003;
+inline constexpr int kHotKeyQuit = 1004;
+
 class CPointrelDlg final : public QWidget, private IWindowSurface {
     Q_OBJECT
 public:
@@ -79,6 +86,10 @@ public:
 
     // Pointer capture (CaptureHandlers.cpp): the fields follow the pointer ten times a second.
     void ToggleCapture();
+    // From the capture overlay: a click there ends capture at that position; Esc ends it with the
+    // fields as they were before.
+    void EndCaptureAt(ScreenPoint at);
+    void CancelCapture();
     void CaptureTick();
     bool CaptureTimerActive() const { return m_captureTimer->IsActive(); }
     std::chrono::milliseconds CaptureInterval() const { return m_captureTimer->Interval(); }
@@ -110,7 +121,8 @@ public:
     // Writes the entry for this executable; when it cannot, says why, unticks the box and stores "0".
     bool WriteAutostartEntry();
 
-    // Global hot keys (engine/HotKeyHandlers.cpp): ids 1001 to 1004 for F1 to F4.
+    // Global hot keys (HotKeyHandlers.cpp): ids 1001 to 1004 for F1 to F4; the commands of the
+    // command line act through the same ids.
     void RegisterHotKeys();
     void OnHotKey(int hotKeyId);
 
@@ -149,6 +161,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void EndCapture();
     void BuildControls();
     void WireEvents();
     // The caption of button 1015 from the cycle's state.
@@ -212,6 +225,7 @@ private:
     std::string m_programName; // display name: window caption, about box, the icon's tip
     bool m_timingValid = true; // false after a timing check refused its values
     bool m_capturing = false;  // the x and y fields follow the pointer
+    std::pair<QString, QString> m_fieldsBeforeCapture; // x and y, for Esc on the capture overlay
     bool m_compact = false;    // the compact view is on
     Visibility* m_visibility = nullptr;
 };

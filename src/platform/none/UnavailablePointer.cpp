@@ -10,8 +10,12 @@ QString Text(std::string_view text) {
 
 QString NoClickReason(NoClickCause cause, const QString& qtPlatform) {
     switch (cause) {
-    case NoClickCause::WaylandSession:
+    case NoClickCause::NoVirtualPointer:
         return Text(Texts::kNoClickWayland);
+    case NoClickCause::NoCompositor:
+        return Text(Texts::kNoClickNoCompositor);
+    case NoClickCause::NoWaylandBackend:
+        return Text(Texts::kNoClickNoWaylandBackend);
     case NoClickCause::OtherQtPlatform:
         return Text(Texts::kNoClickOtherPlatform).arg(qtPlatform);
     case NoClickCause::NoXTest:

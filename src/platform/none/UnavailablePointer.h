@@ -6,7 +6,9 @@
 
 // Why no backend can click in the session the program runs in.
 enum class NoClickCause {
-    WaylandSession,  // Qt runs on Wayland, for which this program has no backend yet
+    NoVirtualPointer, // a Wayland compositor without the virtual pointer (GNOME, KDE Plasma)
+    NoCompositor,     // the Wayland compositor cannot be reached for the pointer
+    NoWaylandBackend, // a Wayland session, but this build has no Wayland backend
     OtherQtPlatform, // offscreen, a frame buffer, a VNC server: no desktop pointer at all
     NoXTest,         // the X server lacks the XTest extension
     NoXServer,       // the X server cannot be reached for the pointer

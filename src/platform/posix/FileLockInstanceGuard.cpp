@@ -1,6 +1,7 @@
 #include "platform/posix/FileLockInstanceGuard.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,8 @@ std::string FindPrivateFolder(int& fd) {
 }
 } // namespace
 
+FileLockInstanceGuard::FileLockInstanceGuard() = default;
+
 FileLockInstanceGuard::~FileLockInstanceGuard() {
     m_notifier.reset();
     if (m_listener >= 0)
@@ -81,8 +84,15 @@ bool SocketAddress(const std::string& folder, const std::string& name, sockaddr_
 }
 } // namespace
 
-void FileLockInstanceGuard::ListenForActivation(std::function<void()> onActivate) {
-    m_onActivate = std::move(onActivate);
+struct FileLockInstanceGuard::Peer {
+    int fd = -1;
+    std::string request;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> timeout;
+};
+
+void FileLockInstanceGuard::ListenForRequests(std::function<HolderAnswer(const std::string&)> onRequest) {
+    m_onRequest = std::move(onRequest);
     sockaddr_un address{};
     if (m_fd < 0 || m_listener >= 0 || !SocketAddress(m_folder, m_name, address))
         return;
@@ -92,7 +102,7 @@ void FileLockInstanceGuard::ListenForActivation(std::function<void()> onActivate
     // Only the holder of the lock gets here, so a socket file left by a killed copy can go.
     ::unlink(address.sun_path);
     if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listener, 4) != 0) {
+        ::listen(listener, 8) != 0) {
         ::close(listener);
         return;
     }
@@ -100,34 +110,133 @@ void FileLockInstanceGuard::ListenForActivation(std::function<void()> onActivate
     m_listener = listener;
     m_notifier = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
-                     [this] { AcceptActivation(); });
+                     [this] { AcceptRequests(); });
 }
 
-void FileLockInstanceGuard::AcceptActivation() {
+void FileLockInstanceGuard::AcceptRequests() {
     for (;;) {
-        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer < 0)
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
             return;
         ucred credentials{};
         socklen_t size = sizeof(credentials);
-        const bool sameUser = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-                              credentials.uid == ::getuid();
-        ::close(peer);
-        if (sameUser && m_onActivate)
-            m_onActivate();
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+            credentials.uid != ::getuid()) {
+            ::close(fd);
+            continue;
+        }
+        // The request is read as it arrives, so that a slow peer never holds up the window.
+        auto peer = std::make_unique<Peer>();
+        peer->fd = fd;
+        Peer* raw = peer.get();
+        peer->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(peer->notifier.get(), &QSocketNotifier::activated, peer->notifier.get(),
+                         [this, raw] { ReadRequest(*raw); });
+        peer->timeout = std::make_unique<QTimer>();
+        peer->timeout->setSingleShot(true);
+        QObject::connect(peer->timeout.get(), &QTimer::timeout, peer->timeout.get(),
+                         [this, raw] { DropPeer(*raw); });
+        peer->timeout->start(kRequestTimeoutMs);
+        m_peers.push_back(std::move(peer));
     }
 }
 
-bool FileLockInstanceGuard::ActivateHolder() {
+void FileLockInstanceGuard::ReadRequest(Peer& peer) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(peer.fd, buffer, sizeof(buffer), 0);
+        if (got > 0) {
+            if (peer.request.size() + static_cast<std::size_t>(got) > kRequestLimit) {
+                DropPeer(peer);
+                return;
+            }
+            peer.request.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // more to come
+        if (got < 0 && errno == EINTR)
+            continue;
+        break; // the peer has said all (or is gone)
+    }
+    // The notifier is done with; the answer goes out before the request's action may end the process.
+    peer.notifier->setEnabled(false);
+    peer.timeout->stop();
+    const std::string request = std::move(peer.request);
+    const int fd = peer.fd;
+    peer.fd = -1;
+    DropPeer(peer);
+    const HolderAnswer answer = m_onRequest ? m_onRequest(request) : HolderAnswer{true, 0, {}};
+    const std::string reply = std::to_string(answer.exitCode) + "\n" + answer.message;
+    // The answer is short; a peer that does not read it loses it rather than blocking the window.
+    ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+}
+
+void FileLockInstanceGuard::DropPeer(Peer& peer) {
+    if (peer.fd >= 0)
+        ::close(peer.fd);
+    peer.fd = -1;
+    // Deleted later: this may run inside the peer's own notifier or timer.
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it) {
+        if (it->get() == &peer) {
+            std::unique_ptr<Peer> gone = std::move(*it);
+            m_peers.erase(it);
+            gone->notifier.release()->deleteLater();
+            gone->timeout.release()->deleteLater();
+            return;
+        }
+    }
+}
+
+HolderAnswer FileLockInstanceGuard::AskHolder(const std::string& name, const std::string& request) {
+    HolderAnswer answer;
     sockaddr_un address{};
-    if (!SocketAddress(m_folder, m_name, address))
-        return false;
+    const std::string folder = m_folder.empty() ? PrivateFolder() : m_folder;
+    if (!SocketAddress(folder, name, address))
+        return answer;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        return answer;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return answer;
+    }
+    // An import may take the running copy a moment; a copy that hangs does not hang the command.
+    timeval limit{60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    std::size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return answer;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    ::shutdown(fd, SHUT_WR);
+    std::string reply;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        reply.append(buffer, static_cast<std::size_t>(got));
+    }
     ::close(fd);
-    return ok;
+    // A holder that took the connection has been reached, even when its answer got lost.
+    answer.reached = true;
+    const std::size_t newline = reply.find('\n');
+    if (newline == std::string::npos)
+        return answer;
+    answer.exitCode = std::atoi(reply.substr(0, newline).c_str());
+    answer.message = reply.substr(newline + 1);
+    return answer;
 }
 
 std::string FileLockInstanceGuard::PrivateFolder() {

@@ -1,0 +1,99 @@
+#include "app/CommandLine.h"
+
+#include "rules/Texts.h"
+
+#include <array>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+struct Verb {
+    const char* option; // on the command line
+    const char* word;   // in a request
+    CommandKind kind;
+    bool takesFile;
+};
+constexpr std::array kVerbs{
+    Verb{"--capture", "capture", CommandKind::Capture, false},
+    Verb{"--run", "run", CommandKind::Run, false},
+    Verb{"--window", "window", CommandKind::Window, false},
+    Verb{"--quit", "quit", CommandKind::Quit, false},
+    Verb{"--export", "export", CommandKind::Export, true},
+    Verb{"--import", "import", CommandKind::Import, true},
+};
+
+const Verb* VerbOf(CommandKind kind) {
+    for (const Verb& verb : kVerbs)
+        if (verb.kind == kind)
+            return &verb;
+    return nullptr;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine command;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        CommandLine found;
+        if (argument == "--help" || argument == "-h") {
+            found.kind = CommandKind::Help;
+        } else {
+            const Verb* verb = nullptr;
+            for (const Verb& candidate : kVerbs)
+                if (argument == candidate.option)
+                    verb = &candidate;
+            if (!verb)
+                continue; // the toolkit's
+            found.kind = verb->kind;
+            if (verb->takesFile) {
+                if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                    return {CommandKind::Invalid, {}, Texts::FillIn(Texts::kCommandNeedsFile, argument)};
+                found.file = arguments[++i];
+            }
+        }
+        if (command.kind != CommandKind::Start)
+            return {CommandKind::Invalid, {}, std::string(Texts::kCommandTooMany)};
+        command = std::move(found);
+    }
+    return command;
+}
+
+std::string RequestFor(CommandKind kind, const std::string& file) {
+    if (kind == CommandKind::Show)
+        return {};
+    const Verb* verb = VerbOf(kind);
+    if (!verb)
+        return {};
+    std::string request = verb->word;
+    if (verb->takesFile)
+        request += "\n" + file;
+    return request;
+}
+
+CommandLine ParseRequest(const std::string& request) {
+    if (request.empty())
+        return {CommandKind::Show, {}, {}};
+    const auto newline = request.find('\n');
+    const std::string word = request.substr(0, newline);
+    for (const Verb& verb : kVerbs) {
+        if (word != verb.word)
+            continue;
+        if (verb.takesFile != (newline != std::string::npos))
+            break;
+        if (verb.takesFile && newline + 1 >= request.size())
+            break;
+        return {verb.kind, verb.takesFile ? request.substr(newline + 1) : std::string(), {}};
+    }
+    return {CommandKind::Invalid, {}, std::string(Texts::kCommandUnknownRequest)};
+}
+
+std::string AbsoluteFile(const std::string& file) {
+    if (file.empty() || file.front() == '/')
+        return file;
+    std::string folder(4096, '\0');
+    if (!::getcwd(folder.data(), folder.size()))
+        return file;
+    folder.resize(folder.find('\0'));
+    return folder + (folder.back() == '/' ? "" : "/") + file;
+}

@@ -1,0 +1,273 @@
+#include "platform/wayland/WaylandPointer.h"
+
+#include "virtual-pointer-v1-client.h"
+#include "xdg-output-v1-client.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+struct WaylandPointer::Output {
+    uint32_t name = 0; // the registry's
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
+    // From wl_output, used until xdg_output says better: the mode in pixels, the scale.
+    Area fromMode;
+    int scale = 1;
+    // From xdg_output: the logical place in the layout.
+    Area logical;
+    bool hasLogical = false;
+};
+
+struct WaylandPointer::Globals {
+    wl_registry* registry = nullptr;
+    wl_seat* seat = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager = nullptr;
+    zxdg_output_manager_v1* xdgOutputManager = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
+};
+
+namespace {
+uint32_t NowMs() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+uint32_t ButtonCode(PointerButton button) {
+    return button == PointerButton::Left ? BTN_LEFT : BTN_RIGHT;
+}
+
+// wl_output: the position in the layout and the current mode, in pixels.
+void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {
+    auto* output = static_cast<WaylandPointer::Output*>(data);
+    output->fromMode.x = x;
+    output->fromMode.y = y;
+}
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    auto* output = static_cast<WaylandPointer::Output*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        output->fromMode.width = width;
+        output->fromMode.height = height;
+    }
+}
+void OutputDone(void*, wl_output*) {}
+void OutputScale(void* data, wl_output*, int32_t factor) {
+    static_cast<WaylandPointer::Output*>(data)->scale = std::max(factor, 1);
+}
+void OutputText(void*, wl_output*, const char*) {}
+// Bound at version 2: the name and description events never come, but the listener has their places.
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText,
+                                            OutputText};
+
+void LogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    auto* output = static_cast<WaylandPointer::Output*>(data);
+    output->logical.x = x;
+    output->logical.y = y;
+    output->hasLogical = true;
+}
+void LogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+    auto* output = static_cast<WaylandPointer::Output*>(data);
+    output->logical.width = width;
+    output->logical.height = height;
+    output->hasLogical = true;
+}
+void XdgDone(void*, zxdg_output_v1*) {}
+void XdgName(void*, zxdg_output_v1*, const char*) {}
+void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {LogicalPosition, LogicalSize, XdgDone, XdgName,
+                                                     XdgDescription};
+
+void WatchLogicalPlace(WaylandPointer::Globals& globals, WaylandPointer::Output& output) {
+    if (!globals.xdgOutputManager || output.xdgOutput)
+        return;
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(globals.xdgOutputManager, output.output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+}
+
+void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    auto& globals = *static_cast<WaylandPointer::Globals*>(data);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals.seat) {
+        globals.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
+        globals.manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        globals.xdgOutputManager = static_cast<zxdg_output_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+        for (auto& output : globals.outputs)
+            WatchLogicalPlace(globals, *output);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto output = std::make_unique<WaylandPointer::Output>();
+        output->name = name;
+        output->output =
+            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+        wl_output_add_listener(output->output, &kOutputListener, output.get());
+        WatchLogicalPlace(globals, *output);
+        globals.outputs.push_back(std::move(output));
+    }
+}
+
+void GlobalRemove(void* data, wl_registry*, uint32_t name) {
+    auto& globals = *static_cast<WaylandPointer::Globals*>(data);
+    auto gone = std::find_if(globals.outputs.begin(), globals.outputs.end(),
+                             [name](const auto& output) { return output->name == name; });
+    if (gone == globals.outputs.end())
+        return;
+    if ((*gone)->xdgOutput)
+        zxdg_output_v1_destroy((*gone)->xdgOutput);
+    wl_output_destroy((*gone)->output);
+    globals.outputs.erase(gone);
+}
+const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+
+WaylandPointer::Area PlaceOf(const WaylandPointer::Output& output) {
+    if (output.hasLogical && output.logical.width > 0 && output.logical.height > 0)
+        return output.logical;
+    WaylandPointer::Area area = output.fromMode;
+    area.width /= output.scale;
+    area.height /= output.scale;
+    return area;
+}
+} // namespace
+
+std::unique_ptr<WaylandPointer> WaylandPointer::Create(Failure* failure) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        if (failure)
+            *failure = Failure::NoCompositor;
+        return nullptr;
+    }
+    std::unique_ptr<WaylandPointer> pointer(new WaylandPointer(display));
+    if (!pointer->Connect()) {
+        if (failure)
+            *failure = Failure::NoVirtualPointer;
+        return nullptr;
+    }
+    return pointer;
+}
+
+WaylandPointer::WaylandPointer(wl_display* display) : m_display(display), m_globals(std::make_unique<Globals>()) {}
+
+bool WaylandPointer::Connect() {
+    m_globals->registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_globals->registry, &kRegistryListener, m_globals.get());
+    // The globals, then what the bound outputs tell of themselves.
+    if (wl_display_roundtrip(m_display) < 0 || !m_globals->manager)
+        return false;
+    if (wl_display_roundtrip(m_display) < 0)
+        return false;
+    m_device = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(m_globals->manager, m_globals->seat);
+    return wl_display_roundtrip(m_display) >= 0;
+}
+
+WaylandPointer::~WaylandPointer() {
+    if (m_device)
+        zwlr_virtual_pointer_v1_destroy(m_device);
+    for (auto& output : m_globals->outputs) {
+        if (output->xdgOutput)
+            zxdg_output_v1_destroy(output->xdgOutput);
+        wl_output_destroy(output->output);
+    }
+    if (m_globals->xdgOutputManager)
+        zxdg_output_manager_v1_destroy(m_globals->xdgOutputManager);
+    if (m_globals->manager)
+        zwlr_virtual_pointer_manager_v1_destroy(m_globals->manager);
+    if (m_globals->seat)
+        wl_seat_destroy(m_globals->seat);
+    if (m_globals->registry)
+        wl_registry_destroy(m_globals->registry);
+    wl_display_disconnect(m_display);
+}
+
+WaylandPointer::Area WaylandPointer::Layout() const {
+    bool any = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (const auto& output : m_globals->outputs) {
+        const Area area = PlaceOf(*output);
+        if (area.width <= 0 || area.height <= 0)
+            continue;
+        left = any ? std::min(left, area.x) : area.x;
+        top = any ? std::min(top, area.y) : area.y;
+        right = any ? std::max(right, area.x + area.width) : area.x + area.width;
+        bottom = any ? std::max(bottom, area.y + area.height) : area.y + area.height;
+        any = true;
+    }
+    return any ? Area{left, top, right - left, bottom - top} : Area{};
+}
+
+bool WaylandPointer::Flush() {
+    if (m_failed)
+        return false;
+    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool WaylandPointer::Position(ScreenPoint&) {
+    return false;
+}
+
+bool WaylandPointer::WindowAt(ScreenPoint point) {
+    // Any point of an output: the desktop's background is a surface too.
+    wl_display_dispatch_pending(m_display);
+    for (const auto& output : m_globals->outputs) {
+        const Area area = PlaceOf(*output);
+        if (point.x >= area.x && point.y >= area.y && point.x < area.x + area.width &&
+            point.y < area.y + area.height)
+            return true;
+    }
+    return false;
+}
+
+bool WaylandPointer::MoveTo(ScreenPoint point) {
+    if (m_failed || !m_device)
+        return false;
+    // Outputs that came or went since the last click are known by now: every click ends in a round
+    // trip, which reads their events.
+    wl_display_dispatch_pending(m_display);
+    const Area layout = Layout();
+    if (layout.width <= 0 || layout.height <= 0)
+        return false;
+    const ScreenPoint at = ClampToScreen({point.x - layout.x, point.y - layout.y}, layout.width, layout.height);
+    zwlr_virtual_pointer_v1_motion_absolute(m_device, NowMs(), static_cast<uint32_t>(at.x),
+                                            static_cast<uint32_t>(at.y), static_cast<uint32_t>(layout.width),
+                                            static_cast<uint32_t>(layout.height));
+    zwlr_virtual_pointer_v1_frame(m_device);
+    return Flush();
+}
+
+bool WaylandPointer::Press(PointerButton button) {
+    if (m_failed || !m_device)
+        return false;
+    zwlr_virtual_pointer_v1_button(m_device, NowMs(), ButtonCode(button), WL_POINTER_BUTTON_STATE_PRESSED);
+    zwlr_virtual_pointer_v1_frame(m_device);
+    return Flush();
+}
+
+bool WaylandPointer::Release(PointerButton button) {
+    if (m_failed || !m_device)
+        return false;
+    zwlr_virtual_pointer_v1_button(m_device, NowMs(), ButtonCode(button), WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(m_device);
+    return Flush();
+}
+
+// The compositor handles a client's requests in order and answers a round trip only after all that came
+// before it: once it answers, the click has been given to the window under the pointer, and a move sent
+// now comes after it. A compositor that never answers has broken the connection, which fails here.
+bool WaylandPointer::WaitUntilDelivered(PointerButton) {
+    if (m_failed)
+        return false;
+    if (wl_display_roundtrip(m_display) < 0) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Pointer.h"
+
+#include <memory>
+#include <vector>
+
+struct wl_display;
+struct wl_registry;
+struct wl_seat;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwlr_virtual_pointer_v1;
+struct zxdg_output_manager_v1;
+
+// The pointer of a wlroots compositor (sway, Hyprland, river, labwc, Wayfire...), driven through a
+// virtual pointer device on a connection of its own. The device is made once and kept: windows bind
+// the seat's pointer a moment after a device appears, and clicks sent before that are lost.
+//
+// Positions are the compositor's logical layout coordinates, those its outputs are placed at and those
+// the capture overlay reads. No Wayland client may read the pointer's position: Position() fails.
+class WaylandPointer final : public IPointer {
+public:
+    enum class Failure { NoCompositor, NoVirtualPointer };
+    // Null when the compositor cannot be reached or offers no virtual pointer; failure then says which.
+    static std::unique_ptr<WaylandPointer> Create(Failure* failure = nullptr);
+    ~WaylandPointer() override;
+    WaylandPointer(const WaylandPointer&) = delete;
+    WaylandPointer& operator=(const WaylandPointer&) = delete;
+
+    bool Position(ScreenPoint& out) override;
+    bool WindowAt(ScreenPoint point) override;
+    bool MoveTo(ScreenPoint point) override;
+    bool Press(PointerButton button) override;
+    bool Release(PointerButton button) override;
+    bool WaitUntilDelivered(PointerButton button) override;
+
+    // One output's place in the layout.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The layout's bounding box: what absolute motion spans.
+    Area Layout() const;
+
+    struct Output; // one wl_output and what is known of its place
+    struct Globals;
+
+private:
+    explicit WaylandPointer(wl_display* display);
+    bool Connect();
+    bool Flush();
+
+    wl_display* m_display;
+    std::unique_ptr<Globals> m_globals;
+    zwlr_virtual_pointer_v1* m_device = nullptr;
+    bool m_failed = false; // the connection broke: every event fails from then on
+};

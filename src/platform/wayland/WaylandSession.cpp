@@ -1,0 +1,18 @@
+#include "platform/wayland/WaylandSession.h"
+
+#include "platform/PlatformServices.h"
+#include "platform/none/UnavailablePointer.h"
+#include "platform/qt/QtCaptureOverlay.h"
+#include "platform/wayland/WaylandPointer.h"
+
+void UseWaylandSession(PlatformServices& services) {
+    services.captureSurface = std::make_unique<QtCaptureOverlay>();
+    WaylandPointer::Failure failure = WaylandPointer::Failure::NoCompositor;
+    if (auto pointer = WaylandPointer::Create(&failure)) {
+        services.pointer = std::move(pointer);
+        return;
+    }
+    SetClickUnavailable(services, NoClickReason(failure == WaylandPointer::Failure::NoVirtualPointer
+                                                    ? NoClickCause::NoVirtualPointer
+                                                    : NoClickCause::NoCompositor));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+struct PlatformServices;
+
+// The services of a Wayland session: the pointer through the compositor's virtual pointer, capture
+// through an overlay. No Wayland program may take global keys (the command line serves instead) or
+// read the pointer's position. Where the compositor offers no virtual pointer (GNOME, KDE Plasma), the
+// session cannot click, and the services say why.
+void UseWaylandSession(PlatformServices& services);
