@@ -44,10 +44,10 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     const QString name = ApplicationName();
     const GuardOutcome guard = m_platform->instanceGuard->Acquire(name.toStdString(), m_databaseFile);
     if (guard.state == GuardOutcome::State::HeldElsewhere) {
-        boxes.Warning(nullptr, kAlreadyRunning);
-        // A person who starts the program again has usually lost its window: the running copy
-        // brings it back.
+        // A person who starts the program again has usually lost its window: the running copy brings
+        // it back at once, beside this note.
         m_platform->instanceGuard->AskHolder(name.toStdString(), RequestFor(CommandKind::Show));
+        boxes.Warning(nullptr, kAlreadyRunning);
         m_platform->terminateProcess(0);
         return nullptr;
     }

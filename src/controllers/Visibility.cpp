@@ -42,6 +42,7 @@ void Visibility::removeIcon() {
 void Visibility::show() {
     // Cleared first: the state change of showing must not be taken for a restore from the taskbar.
     const bool wasOnTaskbar = std::exchange(m_minimisedAsHidden, false);
+    m_hiddenWithoutTray = false;
     m_window.ShowNormal();
     if (wasOnTaskbar)
         m_window.SetOnTaskbar(false);
@@ -53,6 +54,10 @@ void Visibility::hide() {
     if (m_icon.Available()) {
         m_window.Hide();
         addIcon();
+    } else if (m_noMinimise) {
+        m_hiddenWithoutTray = true;
+        m_window.Hide();
+        addIcon(); // in place for when a notification area appears
     } else {
         // No notification area: a hidden window could not be found again. It is minimised instead,
         // with a taskbar entry while it is, so that the mouse alone brings it back.
@@ -74,7 +79,7 @@ void Visibility::toggle() {
 }
 
 void Visibility::applyStored() {
-    if (m_accordingTo == "0") {
+    if (m_accordingTo == "0" && (m_icon.Available() || !m_noMinimise)) {
         hide();
     } else if (m_window.IsVisible() && !m_window.IsMinimised()) {
         // Shown already: nothing to raise or focus a second time, only the state to store.
@@ -105,9 +110,10 @@ void Visibility::Store(const std::string& value) {
 
 void Visibility::WatchNotificationArea() {
     if (!m_icon.Available()) {
-        // The notification area went away while the window was hidden there: minimise instead.
-        if (!m_window.IsVisible() && !m_minimisedAsHidden)
-            hide();
+        // The notification area went away while the window was hidden there: minimised instead, or
+        // shown where nothing can minimise.
+        if (!m_window.IsVisible() && !m_minimisedAsHidden && !m_hiddenWithoutTray)
+            m_noMinimise ? show() : hide();
     } else if (!m_icon.Present()) {
         addIcon();
     }

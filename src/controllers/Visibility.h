@@ -39,6 +39,10 @@ public:
     // The name the icon's tip shows (cut to what the tip holds).
     void SetTipName(const std::string& name);
     bool HiddenAsMinimised() const { return m_minimisedAsHidden; }
+    // Where the desktop offers no minimising (Wayland compositors such as sway), hiding without a
+    // notification area hides the window all the same: the command line and a second start bring it
+    // back. A start into the hidden state shows it there, so that no start ends with nothing to see.
+    void SetMinimiseUnavailable(bool unavailable) { m_noMinimise = unavailable; }
 
 public slots:
     void show();
@@ -65,4 +69,6 @@ private:
     std::string m_accordingTo;        // shown ("1") or hidden ("0"), as last loaded or changed
     std::string m_stored;             // what the settings row holds
     bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area
+    bool m_noMinimise = false;        // the desktop cannot minimise
+    bool m_hiddenWithoutTray = false; // hidden with neither a notification area nor minimising
 };

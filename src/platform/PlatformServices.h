@@ -29,6 +29,9 @@ struct PlatformServices {
     // null where Position() serves.
     std::unique_ptr<ICaptureSurface> captureSurface;
     std::unique_ptr<IInstanceGuard> instanceGuard;
+    // False where the desktop may offer no minimising (Wayland): a window hidden without a notification
+    // area is then hidden for real, and brought back by the command line or a second start.
+    bool canMinimise = true;
     std::unique_ptr<IDesktopWindow> desktopWindow;
     std::unique_ptr<IHotKeys> hotKeys;
     std::unique_ptr<IAutostart> autostart;

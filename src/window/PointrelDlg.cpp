@@ -94,6 +94,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_visibility = new Visibility(
         *m_trayIcon, *this, m_clock,
         [this](const std::string& value) { TrySaveSetting(Setting::Visible, value); }, this);
+    m_visibility->SetMinimiseUnavailable(!m_platform.canMinimise);
     // The key filter sees every key press of the application before it is dispatched.
     qApp->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

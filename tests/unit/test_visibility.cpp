@@ -77,6 +77,33 @@ TEST_F(VisibilityTest, WithoutANotificationAreaHidingMinimisesOntoTheTaskbarAndT
     EXPECT_TRUE(window.visible && window.minimised && window.onTaskbar);
 }
 
+// Where nothing can minimise (sway): hidden all the same, never again by the watch, and a start into
+// the hidden state shows the window.
+TEST_F(VisibilityTest, WithoutANotificationAreaOrMinimisingTheWindowHidesAndAStartShowsIt) {
+    visibility.SetMinimiseUnavailable(true);
+    icon.available = false;
+    visibility.SetStored("0");
+    visibility.applyStored();
+    EXPECT_TRUE(window.visible && !window.minimised) << "a start must show something";
+
+    visibility.toggle();
+    EXPECT_FALSE(window.visible);
+    EXPECT_FALSE(window.minimised);
+    clock.Advance(std::chrono::milliseconds(4000));
+    EXPECT_FALSE(window.visible) << "hidden on purpose: the watch leaves it";
+    visibility.toggle(); // the command line or a second start
+    EXPECT_TRUE(window.visible);
+
+    // Hidden into a notification area that then goes away: shown, since it cannot be minimised.
+    icon.available = true;
+    visibility.hide();
+    EXPECT_FALSE(window.visible);
+    icon.available = false;
+    clock.Advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(window.visible && !window.minimised);
+    EXPECT_EQ(stored.back(), "1");
+}
+
 TEST_F(VisibilityTest, TheTipIsTheNameCutToSixtyThreeBytesOfTheCodePage) {
     std::string name(40, 'a');
     for (int i = 0; i < 20; ++i)

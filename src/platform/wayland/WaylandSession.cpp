@@ -7,6 +7,8 @@
 
 void UseWaylandSession(PlatformServices& services) {
     services.captureSurface = std::make_unique<QtCaptureOverlay>();
+    // sway, for one, ignores a request to minimise.
+    services.canMinimise = false;
     WaylandPointer::Failure failure = WaylandPointer::Failure::NoCompositor;
     if (auto pointer = WaylandPointer::Create(&failure)) {
         services.pointer = std::move(pointer);

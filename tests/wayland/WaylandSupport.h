@@ -1,0 +1,259 @@
+#pragma once
+
+// What the Wayland end-to-end tests share: the files run-in-sway.sh staged, the compositor's view of
+// the windows, native and X11 click targets, and the program in a folder of its own.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace wl {
+
+inline QString Staged(const QString& name) {
+    return QDir(qEnvironmentVariable("POINTREL_STAGE")).filePath(name);
+}
+
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// What the compositor knows of a client's windows.
+struct View {
+    QRect content; // in layout coordinates
+    bool visible = false;
+    bool fullscreen = false;
+    QString name;
+};
+
+inline QJsonObject SwayTree() {
+    QProcess msg;
+    msg.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+    msg.waitForFinished(10000);
+    return QJsonDocument::fromJson(msg.readAllStandardOutput()).object();
+}
+
+inline void CollectViews(const QJsonObject& node, qint64 pid, bool onVisibleWorkspace, std::vector<View>& out) {
+    const QString type = node.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("workspace"))
+        onVisibleWorkspace = node.value(QStringLiteral("name")).toString() != QLatin1String("__i3_scratch");
+    if (node.value(QStringLiteral("pid")).toInteger() == pid) {
+        const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
+        const QJsonObject inner = node.value(QStringLiteral("window_rect")).toObject();
+        View view;
+        view.content = QRect(rect.value(QStringLiteral("x")).toInt() + inner.value(QStringLiteral("x")).toInt(),
+                             rect.value(QStringLiteral("y")).toInt() + inner.value(QStringLiteral("y")).toInt(),
+                             inner.value(QStringLiteral("width")).toInt(),
+                             inner.value(QStringLiteral("height")).toInt());
+        view.visible = onVisibleWorkspace && node.value(QStringLiteral("visible")).toBool();
+        view.fullscreen = node.value(QStringLiteral("fullscreen_mode")).toInt() != 0;
+        view.name = node.value(QStringLiteral("name")).toString();
+        out.push_back(view);
+    }
+    for (const char* key : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : node.value(QLatin1String(key)).toArray())
+            CollectViews(child.toObject(), pid, onVisibleWorkspace, out);
+}
+
+inline std::vector<View> ViewsOf(qint64 pid) {
+    std::vector<View> views;
+    CollectViews(SwayTree(), pid, false, views);
+    return views;
+}
+
+inline std::optional<View> VisibleViewNamed(qint64 pid, const QString& name) {
+    for (const View& view : ViewsOf(pid))
+        if (view.visible && view.name == name)
+            return view;
+    return std::nullopt;
+}
+
+struct ButtonEvent {
+    bool press;
+    int button; // 1 left, 3 right
+    int x, y;   // on the window (native) or the root (X11)
+};
+
+// A window that prints its button events: native (wayland_target) or X11 under Xwayland (click_target).
+class Target {
+public:
+    // A native window the compositor places; it is found by its process.
+    explicit Target(const QString& appId) : m_name(appId) {
+        Start(Staged(QStringLiteral("wayland_target")), {appId}, {});
+    }
+    // An X11 window at a fixed place, through Xwayland.
+    Target(QRect where, const QString& display) : m_name(QStringLiteral("click_target")), m_x11(true) {
+        Start(Staged(QStringLiteral("click_target")),
+              {QString::number(where.x()), QString::number(where.y()), QString::number(where.width()),
+               QString::number(where.height()), QStringLiteral("managed")},
+              display);
+    }
+    ~Target() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool Ready() const { return m_ready; }
+    qint64 Pid() const { return m_process.processId(); }
+    // Where the window's content lies in the layout, as the compositor says.
+    std::optional<QRect> Where() const {
+        const auto view = VisibleViewNamed(Pid(), m_name);
+        return view ? std::optional<QRect>(view->content) : std::nullopt;
+    }
+    const std::vector<ButtonEvent>& Events() {
+        Read();
+        return m_events;
+    }
+    std::size_t Presses() {
+        std::size_t n = 0;
+        for (const ButtonEvent& event : Events())
+            n += event.press ? 1 : 0;
+        return n;
+    }
+
+private:
+    void Start(const QString& exe, const QStringList& arguments, const QString& display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(exe, arguments);
+        m_process.waitForStarted();
+        WaitFor(
+            [&] {
+                Read();
+                return m_ready && Where().has_value();
+            },
+            15000);
+    }
+    void Read() {
+        m_process.waitForReadyRead(0);
+        while (m_process.canReadLine()) {
+            const QStringList parts = QString::fromLatin1(m_process.readLine()).trimmed().split(' ');
+            if (parts.front() == QLatin1String("ready")) {
+                m_ready = true;
+                continue;
+            }
+            if (parts.size() != 5)
+                continue;
+            m_events.push_back(
+                {parts[0] == QLatin1String("press"), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()});
+        }
+    }
+    QProcess m_process;
+    QString m_name;
+    bool m_x11 = false;
+    bool m_ready = false;
+    std::vector<ButtonEvent> m_events;
+};
+
+// The program in a folder of its own with a fresh database.
+class Program {
+public:
+    Program() {
+        QDir().mkpath(Folder());
+        QFile::copy(Staged(QStringLiteral("Pointrel")), Executable());
+        QFile::setPermissions(Executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(Staged(QStringLiteral("Empty_data.mdb")), Database());
+        QFile::setPermissions(Database(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    ~Program() {
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
+    }
+    QString Folder() const { return m_dir.filePath(QStringLiteral("program")); }
+    QString Executable() const { return QDir(Folder()).filePath(QStringLiteral("Pointrel")); }
+    QString Database() const { return QDir(Folder()).filePath(QStringLiteral("Empty_data.mdb")); }
+
+    // Runs statements separated by ";" on the database.
+    void Sql(const QString& statements) const {
+        const QString name = QStringLiteral("wl-%1").arg(++m_connections);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(Database());
+            db.open();
+            for (const QString& statement : statements.split(';', Qt::SkipEmptyParts)) {
+                if (statement.trimmed().isEmpty())
+                    continue;
+                QSqlQuery query(db);
+                if (!query.exec(statement))
+                    qWarning("sql failed: %s", qPrintable(query.lastError().text()));
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void Start() {
+        m_process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks Wayland itself
+        m_process->setProcessEnvironment(env);
+        m_process->setWorkingDirectory(Folder());
+        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process->start(Executable(), {});
+        m_process->waitForStarted();
+    }
+    QProcess& Process() { return *m_process; }
+    qint64 Pid() const { return m_process ? m_process->processId() : 0; }
+    bool Running() const { return m_process && m_process->state() == QProcess::Running; }
+    // The main window as the compositor shows it.
+    std::optional<View> Window() const { return VisibleViewNamed(Pid(), QStringLiteral("Pointrel")); }
+
+    // Runs the program with a command; its exit code, standard output and standard error.
+    struct Outcome {
+        int exitCode = -1;
+        QString out, err;
+    };
+    Outcome Command(const QStringList& arguments) const {
+        QProcess command;
+        command.start(Executable(), arguments);
+        command.waitForFinished(30000);
+        return {command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1,
+                QString::fromUtf8(command.readAllStandardOutput()),
+                QString::fromUtf8(command.readAllStandardError())};
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    mutable int m_connections = 0;
+};
+
+// What a screen reader sees of a process's windows: a line "ROLE|NAME|TEXT|STATES" per object.
+inline QStringList AccessibleTree(qint64 pid) {
+    QProcess dump;
+    dump.start(QStringLiteral("/usr/bin/python3"), {Staged(QStringLiteral("a11y_dump.py")), QString::number(pid)});
+    dump.waitForFinished(20000);
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(dump.readAllStandardOutput()).split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
+} // namespace wl

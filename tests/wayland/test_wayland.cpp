@@ -1,0 +1,244 @@
+// The program on a Wayland desktop (headless sway, started by run-in-sway.sh): its clicks through the
+// compositor's virtual pointer reach native Wayland windows and X11 windows under Xwayland, none lost;
+// a stop holds between two clicks; capture reads the pointer through the overlay; the command line
+// drives the running copy.
+#include "WaylandSupport.h"
+#include "platform/wayland/WaylandPointer.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace wl;
+
+namespace {
+struct Step {
+    int target;     // 0 or 1
+    int button;     // 1 left, 3 right
+    bool twice;     // a double click
+    QPoint offset;  // from the target's top left
+};
+
+// Alternating windows, every kind of click, positions spread over each window.
+const Step kSteps[] = {{0, 1, false, {40, 30}},  {1, 3, false, {300, 60}}, {0, 1, true, {200, 120}},
+                       {1, 3, true, {60, 200}},  {0, 3, false, {120, 90}}, {1, 1, true, {250, 40}},
+                       {0, 3, true, {20, 220}},  {1, 1, false, {10, 10}},  {0, 1, false, {330, 150}},
+                       {1, 3, false, {150, 150}}};
+
+QString Row(int n, QPoint at, int button, bool twice, int delay = 0) {
+    return QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','%4','%5','%6');")
+        .arg(n, 2, 10, QChar('0'))
+        .arg(at.x())
+        .arg(at.y())
+        .arg(delay)
+        .arg(twice ? QStringLiteral("双击鼠标\\1") : QStringLiteral("单击鼠标\\0"))
+        .arg(button == 1 ? QStringLiteral("左键\\1") : QStringLiteral("右键\\0"));
+}
+
+QString Settings(int period) {
+    return QStringLiteral("DELETE FROM configuration_table;"
+                          "INSERT INTO configuration_table VALUES ('%1','0','0','Pointrel','0','0','1','0','0')")
+        .arg(period);
+}
+
+bool Sway(const QString& command) {
+    QProcess msg;
+    msg.start(QStringLiteral("swaymsg"), {command});
+    msg.waitForFinished(10000);
+    return msg.exitCode() == 0;
+}
+
+// The program's window out of the way of the targets: the bottom right corner.
+bool MoveProgramAside(Program& program) {
+    if (!WaitFor([&] { return program.Window().has_value(); }, 15000))
+        return false;
+    Sway(QStringLiteral("[pid=%1] move absolute position 715 500").arg(program.Pid()));
+    return WaitFor([&] { return program.Window() && program.Window()->content.topLeft() == QPoint(715, 500); },
+                   5000);
+}
+
+bool WaitForFields(qint64 pid, QPoint at, int timeoutMs = 10000) {
+    return WaitFor(
+        [&] {
+            const QStringList tree = AccessibleTree(pid);
+            return tree.filter(QRegularExpression(QStringLiteral("^text\\|x轴\\|%1\\|").arg(at.x()))).size() > 0 &&
+                   tree.filter(QRegularExpression(QStringLiteral("^text\\|y轴\\|%1\\|").arg(at.y()))).size() > 0;
+        },
+        timeoutMs);
+}
+} // namespace
+
+TEST(WaylandClicks, EveryZeroDelayClickLandsOnTheRightNativeWindowAndStopEndsThem) {
+    Target targets[2] = {Target(QStringLiteral("target-a")), Target(QStringLiteral("target-b"))};
+    ASSERT_TRUE(targets[0].Ready() && targets[1].Ready());
+    const QRect where[2] = {*targets[0].Where(), *targets[1].Where()};
+    ASSERT_FALSE(where[0].intersects(where[1]));
+    Program program;
+    QString sql;
+    int n = 0;
+    for (const Step& step : kSteps)
+        sql += Row(++n, where[step.target].topLeft() + step.offset, step.button, step.twice);
+    program.Sql(sql + Settings(2));
+    program.Start();
+    ASSERT_TRUE(MoveProgramAside(program));
+    for (const Step& step : kSteps)
+        ASSERT_FALSE(program.Window()->content.contains(where[step.target].topLeft() + step.offset));
+
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    constexpr int kPasses = 3;
+    std::size_t expected[2] = {0, 0};
+    for (const Step& step : kSteps)
+        expected[step.target] += (step.twice ? 2u : 1u) * kPasses;
+    ASSERT_TRUE(WaitFor([&] { return targets[0].Presses() >= expected[0] && targets[1].Presses() >= expected[1]; },
+                        (kPasses + 3) * 2000))
+        << "clicks lost: " << targets[0].Presses() << " and " << targets[1].Presses() << " of " << expected[0]
+        << " and " << expected[1];
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    const std::size_t atStop[2] = {targets[0].Events().size(), targets[1].Events().size()};
+    QThread::msleep(4500); // two periods
+    EXPECT_EQ(targets[0].Events().size(), atStop[0]) << "clicks after the stop";
+    EXPECT_EQ(targets[1].Events().size(), atStop[1]) << "clicks after the stop";
+
+    // Each window got exactly its own clicks, in step order, each press followed by its release at the
+    // step's position on the window. (A stop can only have come between whole passes here.)
+    for (int t = 0; t < 2; ++t) {
+        std::vector<ButtonEvent> wanted;
+        const std::size_t passes = targets[t].Presses() * kPasses / expected[t];
+        for (std::size_t pass = 0; pass < passes; ++pass)
+            for (const Step& step : kSteps) {
+                if (step.target != t)
+                    continue;
+                for (int c = 0; c < (step.twice ? 2 : 1); ++c) {
+                    wanted.push_back({true, step.button, step.offset.x(), step.offset.y()});
+                    wanted.push_back({false, step.button, step.offset.x(), step.offset.y()});
+                }
+            }
+        const auto& got = targets[t].Events();
+        ASSERT_EQ(got.size(), wanted.size()) << "target " << t;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].press, wanted[i].press) << "target " << t << " event " << i;
+            EXPECT_EQ(got[i].button, wanted[i].button) << "target " << t << " event " << i;
+            EXPECT_EQ(QPoint(got[i].x, got[i].y), QPoint(wanted[i].x, wanted[i].y))
+                << "target " << t << " event " << i;
+        }
+    }
+}
+
+TEST(WaylandClicks, AStopBetweenTwoClicksHoldsTheSecond) {
+    Target targets[2] = {Target(QStringLiteral("target-a")), Target(QStringLiteral("target-b"))};
+    ASSERT_TRUE(targets[0].Ready() && targets[1].Ready());
+    Program program;
+    program.Sql(Row(1, targets[0].Where()->topLeft() + QPoint(50, 50), 1, false) +
+                Row(2, targets[1].Where()->topLeft() + QPoint(50, 50), 1, false, 3) + Settings(4));
+    program.Start();
+    ASSERT_TRUE(MoveProgramAside(program));
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    // The first pass comes a period after the start; its second click three seconds after its first.
+    ASSERT_TRUE(WaitFor([&] { return targets[0].Presses() == 1; }, 8000));
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    QThread::msleep(4500);
+    EXPECT_EQ(targets[1].Presses(), 0u) << "the second click came after the stop";
+}
+
+TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsItsClicksFromTheVirtualPointer) {
+    const QString display = qEnvironmentVariable("POINTREL_X_DISPLAY");
+    ASSERT_FALSE(display.isEmpty()) << "the session has no Xwayland";
+    Target target(QRect(40, 60, 300, 160), display);
+    ASSERT_TRUE(target.Ready());
+    const QRect where = *target.Where();
+    Program program;
+    program.Sql(Row(1, where.topLeft() + QPoint(30, 40), 1, false) +
+                Row(2, where.topLeft() + QPoint(200, 100), 3, true) + Settings(2));
+    program.Start();
+    ASSERT_TRUE(MoveProgramAside(program));
+    ASSERT_FALSE(program.Window()->content.intersects(where));
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return target.Presses() >= 6; }, 8000)) << target.Presses() << " of 6 presses";
+    program.Command({QStringLiteral("--run")});
+    // X11 targets print root positions: Xwayland's root is the compositor's layout.
+    const auto& events = target.Events();
+    for (std::size_t i = 0; i < 12 && i < events.size(); ++i) {
+        const bool first = i % 6 < 2; // a pass: one left click, then a right double click
+        EXPECT_EQ(events[i].button, first ? 1 : 3) << "event " << i;
+        EXPECT_EQ(QPoint(events[i].x, events[i].y), where.topLeft() + (first ? QPoint(30, 40) : QPoint(200, 100)))
+            << "event " << i;
+    }
+}
+
+TEST(WaylandCapture, TheFieldsFollowThePointerOverTheOverlayAndAClickOrTheCommandEndsCapture) {
+    Program program;
+    program.Sql(Settings(10));
+    program.Start();
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
+    // A pointer device of the test's own, as a person's mouse; kept a moment before it moves.
+    auto mouse = WaylandPointer::Create();
+    ASSERT_TRUE(mouse);
+    QThread::msleep(500);
+
+    // A click on the overlay ends capture at its position.
+    ASSERT_EQ(program.Command({QStringLiteral("--capture")}).exitCode, 0);
+    QThread::msleep(500);
+    ASSERT_TRUE(mouse->MoveTo({321, 222}) && mouse->WaitUntilDelivered(PointerButton::Left));
+    EXPECT_TRUE(WaitForFields(program.Pid(), {321, 222})) << "the fields do not follow the pointer";
+    ASSERT_TRUE(mouse->MoveTo({250, 150}) && mouse->Press(PointerButton::Left) &&
+                mouse->Release(PointerButton::Left) && mouse->WaitUntilDelivered(PointerButton::Left));
+    EXPECT_TRUE(WaitForFields(program.Pid(), {250, 150}));
+    mouse->MoveTo({1000, 700});
+    mouse->WaitUntilDelivered(PointerButton::Left);
+    QThread::msleep(600);
+    EXPECT_TRUE(WaitForFields(program.Pid(), {250, 150}, 1000)) << "capture went on after the click";
+
+    // The command ends capture where the pointer stands, as F1 does.
+    ASSERT_EQ(program.Command({QStringLiteral("--capture")}).exitCode, 0);
+    QThread::msleep(500);
+    mouse->MoveTo({1100, 80});
+    mouse->WaitUntilDelivered(PointerButton::Left);
+    EXPECT_TRUE(WaitForFields(program.Pid(), {1100, 80}));
+    ASSERT_EQ(program.Command({QStringLiteral("--capture")}).exitCode, 0);
+    mouse->MoveTo({600, 400});
+    mouse->WaitUntilDelivered(PointerButton::Left);
+    QThread::msleep(600);
+    EXPECT_TRUE(WaitForFields(program.Pid(), {1100, 80}, 1000)) << "capture went on after the command";
+}
+
+TEST(WaylandCommands, WindowHidesAndShowsQuitEndsAndWithoutACopyTheySaySo) {
+    Program program;
+    program.Sql(Settings(10));
+    // Nothing runs yet: each command says so and fails.
+    for (const char* command : {"--capture", "--run", "--window", "--quit"}) {
+        const auto outcome = program.Command({QString::fromLatin1(command)});
+        EXPECT_NE(outcome.exitCode, 0) << command;
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("没有在运行"))) << outcome.err.toStdString();
+    }
+    program.Start();
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
+    // No notification area and no minimising here: the window hides for real, and comes back.
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000)) << "the window did not hide";
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000)) << "the window did not come back";
+    // A second start brings a hidden window back too.
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
+    {
+        QProcess second;
+        second.start(program.Executable(), {});
+        second.waitForStarted();
+        EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 10000))
+            << "a second start did not bring the window back";
+        second.kill();
+        second.waitForFinished();
+    }
+    ASSERT_EQ(program.Command({QStringLiteral("--quit")}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5000)) << "--quit did not end the program";
+    EXPECT_EQ(program.Process().exitCode(), 0);
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("POINTREL_STAGE")) {
+        std::fprintf(stderr, "run this through tests/wayland/run-in-sway.sh\n");
+        return 1;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,55 @@
+// A native Wayland window for the end-to-end tests: prints every button press and release it receives,
+// with its button (1 left, 3 right) and its position on the window.
+//   wayland_target APP_ID
+// Prints "ready" once the window is on the screen, then "press|release BUTTON X Y TIME". The compositor
+// places it; the tests ask the compositor where.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+class Target final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QColor(0x33, 0x66, 0xAA));
+        if (!m_ready) {
+            m_ready = true;
+            // After the first frame has gone to the compositor.
+            QTimer::singleShot(200, [] {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            });
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override { Print("press", event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Print("release", event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Print("press", event); }
+
+private:
+    static void Print(const char* what, QMouseEvent* event) {
+        const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::RightButton ? 3 : 2;
+        const QPoint at = event->position().toPoint();
+        std::printf("%s %d %d %d %llu\n", what, button, at.x(), at.y(),
+                    static_cast<unsigned long long>(event->timestamp()));
+        std::fflush(stdout);
+    }
+    bool m_ready = false;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: wayland_target APP_ID\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(argv[1]));
+    Target target;
+    target.setWindowTitle(QString::fromLocal8Bit(argv[1]));
+    target.resize(400, 300);
+    target.show();
+    return QApplication::exec();
+}
