@@ -21,7 +21,10 @@ TEST_F(AppStartup, ASecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
     EXPECT_EQ(app.InitInstance(std::move(services)), nullptr);
     EXPECT_EQ(boxes.texts, QStringList{"注意：程序已在运行中,请勿重复打开！"});
     EXPECT_EQ(exitCodes, std::vector<int>{0});
-    EXPECT_EQ(guard.activations, 1);
+    // The running copy was asked to show its window (an empty request, as older copies send).
+    ASSERT_EQ(guard.asked.size(), 1u);
+    EXPECT_EQ(guard.asked[0].request, "");
+    EXPECT_EQ(guard.asked[0].name, CPointrelApp::ApplicationName().toStdString());
     // Without a private folder the guard locks the database beside the executable.
     EXPECT_EQ(guard.lastFallback, CPointrelApp::DatabaseFile());
     EXPECT_EQ(QString::fromStdString(guard.lastFallback),
@@ -37,7 +40,7 @@ TEST_F(AppStartup, AnUnusableLockIsNamedAndEndsTheStart) {
     EXPECT_EQ(app.InitInstance(std::move(services)), nullptr);
     EXPECT_EQ(boxes.texts,
               QStringList{"注意：单实例锁文件不可用，请检查或删除后重试：/run/user/1000/Pointrel 程序.lock"});
-    EXPECT_EQ(guard.activations, 0); // nothing runs that could be asked
+    EXPECT_TRUE(guard.asked.empty()); // nothing runs that could be asked
     ASSERT_EQ(exitCodes.size(), 1u);
     EXPECT_NE(exitCodes[0], 0);
 }
@@ -103,6 +106,48 @@ TEST_F(AppStartup, WhereNothingCanClickTheStartSaysSoOnceAndEveryRunIsRefused) {
             EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << qPrintable(name);
         app.ExitInstance();
     }
+}
+
+// The requests of later copies and of the command line act on the running window as F1 to F4 do; the
+// answer goes out before the program ends.
+TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
+    db.AddStep({"01", "a", "10", "20", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("5", "0");
+    auto services = FakeServices();
+    auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
+    CPointrelApp app(db.Path().toStdString());
+    CPointrelDlg* window = app.InitInstance(std::move(services));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(guard.onRequest);
+    const auto ask = [&](const std::string& request) { return guard.onRequest(request); };
+
+    EXPECT_EQ(ask("run").exitCode, 0);
+    EXPECT_TRUE(window->Cycle().SwitchedOn());
+    EXPECT_EQ(ask("run").exitCode, 0);
+    EXPECT_FALSE(window->Cycle().SwitchedOn());
+
+    EXPECT_EQ(ask("capture").exitCode, 0);
+    EXPECT_TRUE(window->Capturing());
+
+    EXPECT_EQ(ask("window").exitCode, 0);
+    EXPECT_FALSE(window->isVisible() && !window->isMinimized());
+    EXPECT_EQ(ask("").exitCode, 0); // a second start
+    EXPECT_TRUE(window->isVisible() && !window->isMinimized());
+
+    // A request this copy does not know, or a command given wrongly, changes nothing and says why.
+    for (const std::string request : {"jump", "run\nextra", "export", "export\n"}) {
+        const HolderAnswer answer = ask(request);
+        EXPECT_TRUE(answer.reached);
+        EXPECT_NE(answer.exitCode, 0) << request;
+        EXPECT_FALSE(answer.message.empty()) << request;
+    }
+    EXPECT_TRUE(exitCodes.empty());
+
+    EXPECT_EQ(ask("quit").exitCode, 0);
+    EXPECT_TRUE(exitCodes.empty()) << "ended before its answer went out";
+    QTest::qWait(50);
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    app.ExitInstance();
 }
 
 // The real boxes as a person sees them, read while they are open.

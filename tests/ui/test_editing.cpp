@@ -1,6 +1,7 @@
 // The step editor of the real window: adding, updating and deleting steps, pointer capture, the
 // input and timing rules, the compact view and the colours.
 #include "support/WindowFixture.h"
+#include "support/fake/FakeCaptureSurface.h"
 
 #include <QInputMethodEvent>
 #include <functional>
@@ -259,6 +260,59 @@ TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {
     EXPECT_EQ(Text(Idc::Y), "9");
     // The caption never changes.
     EXPECT_EQ(Text(Idc::Capture), "鼠标捕获F1");
+}
+
+// Where the pointer cannot be read (Wayland), an overlay follows it: the fields follow it there, a
+// click on it or the capture key ends capture at that point, Esc ends it with the fields as before.
+TEST_F(Editing, CaptureThroughTheOverlayEndsByClickKeyOrEsc) {
+    auto* surface = new FakeCaptureSurface;
+    platform->captureSurface.reset(surface);
+    Pointer().position = {5, 5}; // what the pointer cannot tell here must never be written
+    Settings("10");
+    Start();
+    Ctl<QLineEdit>(Idc::X)->setText("11");
+    Ctl<QLineEdit>(Idc::Y)->setText("22");
+
+    const std::function<void()> ends[] = {
+        [&] {
+            surface->ClickAt({640, 360});
+        },
+        [&] {
+            surface->MoveTo({640, 360});
+            HotKeys().Press(1);
+        },
+    };
+    for (const auto& end : ends) {
+        Click(Idc::Capture);
+        ASSERT_TRUE(surface->IsShown());
+        clock.Advance(std::chrono::milliseconds(300));
+        EXPECT_EQ(Text(Idc::X), "11") << "nothing known of the pointer yet";
+        surface->MoveTo({-300, 90}); // a screen left of the first
+        clock.Advance(std::chrono::milliseconds(100));
+        EXPECT_EQ(Text(Idc::X), "-300");
+        EXPECT_EQ(Text(Idc::Y), "90");
+        end();
+        EXPECT_FALSE(dlg->Capturing());
+        EXPECT_FALSE(surface->IsShown());
+        EXPECT_EQ(Text(Idc::X), "640");
+        EXPECT_EQ(Text(Idc::Y), "360");
+        surface->MoveTo({1, 2});
+        clock.Advance(std::chrono::milliseconds(300));
+        EXPECT_EQ(Text(Idc::X), "640") << "capture ended";
+        Ctl<QLineEdit>(Idc::X)->setText("11");
+        Ctl<QLineEdit>(Idc::Y)->setText("22");
+    }
+
+    Click(Idc::Capture);
+    surface->MoveTo({900, 700});
+    clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(Text(Idc::X), "900");
+    surface->PressEsc();
+    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(surface->IsShown());
+    EXPECT_EQ(Text(Idc::X), "11");
+    EXPECT_EQ(Text(Idc::Y), "22");
+    EXPECT_EQ(surface->shows, 3);
 }
 
 TEST_F(Editing, ThePeriodRuleRefusesNamingTheRowAndWritesEveryAcceptedChange) {

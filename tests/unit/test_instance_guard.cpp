@@ -2,14 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -231,6 +237,75 @@ TEST_F(GuardPlace, AnythingButTheUsersOwnFileAtTheLockKeepsTheGateShutAndIsNamed
     FileLockInstanceGuard holder, later;
     ASSERT_EQ(holder.Acquire("PointrelPlace", Database()).state, State::Acquired);
     EXPECT_EQ(later.Acquire("PointrelPlace", Database()).state, State::HeldElsewhere);
+}
+
+namespace {
+// Asks the holder from another thread while this one runs the holder's event loop.
+HolderAnswer AskFromAnotherThread(IInstanceGuard& asker, const std::string& name,
+                                  const std::string& request) {
+    HolderAnswer answer;
+    std::atomic<bool> done = false;
+    std::thread thread([&] {
+        answer = asker.AskHolder(name, request);
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    thread.join();
+    return answer;
+}
+} // namespace
+
+// The channel from a later copy or a command to the holder: every byte of the request arrives, the
+// answer comes back whole, and a copy that is not running, or a request too large, is never taken for a
+// success.
+TEST_F(GuardTest, RequestsReachTheHolderWholeAndItsAnswerComesBack) {
+    FileLockInstanceGuard holder, asker;
+    ASSERT_EQ(holder.Acquire("PointrelChannel", "").state, GuardOutcome::State::Acquired);
+    EXPECT_FALSE(asker.AskHolder("PointrelChannel", "run").reached) << "nothing listens yet";
+
+    std::vector<std::string> received;
+    holder.ListenForRequests([&](const std::string& request) {
+        received.push_back(request);
+        return HolderAnswer{true, request == "fail" ? 3 : 0, "答复\n第二行"};
+    });
+    std::string large(FileLockInstanceGuard::kRequestLimit - 10, 'x');
+    large[100] = '\0';
+    large[200] = '\n';
+    const std::string requests[] = {"", "run", "import\n/tmp/一个 文件\n.csv", large, "fail"};
+    for (const std::string& request : requests) {
+        const HolderAnswer answer = AskFromAnotherThread(asker, "PointrelChannel", request);
+        EXPECT_TRUE(answer.reached);
+        EXPECT_EQ(answer.exitCode, request == "fail" ? 3 : 0);
+        EXPECT_EQ(answer.message, "答复\n第二行");
+    }
+    ASSERT_EQ(received.size(), std::size(requests));
+    for (std::size_t i = 0; i < received.size(); ++i)
+        EXPECT_EQ(received[i], requests[i]) << "request " << i;
+
+    // Too large: dropped unread, and the asker learns that nothing was done.
+    const HolderAnswer dropped = AskFromAnotherThread(
+        asker, "PointrelChannel", std::string(FileLockInstanceGuard::kRequestLimit + 1, 'y'));
+    EXPECT_NE(dropped.exitCode, 0);
+    EXPECT_EQ(received.size(), std::size(requests));
+
+    // A peer that connects and says nothing holds up nobody else.
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = runtime.filePath(QStringLiteral("PointrelChannel.socket")).toStdString();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::connect(silent, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(AskFromAnotherThread(asker, "PointrelChannel", "window").exitCode, 0);
+    EXPECT_EQ(received.back(), "window");
+    ::close(silent);
+
+    // The socket is for this user only.
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 int main(int argc, char** argv) {

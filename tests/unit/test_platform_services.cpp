@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kWayland =
-    QStringLiteral("注意：当前桌面会话（Wayland）不支持模拟鼠标点击，本程序无法执行点击。\n请注销后选择 X11 "
-                   "会话（例如“GNOME "
-                   "on Xorg”）登录，或等待本程序的 Wayland 支持。窗口仍可用于编辑步骤。");
+// The compositor offers no virtual pointer (GNOME, KDE Plasma): the reason and both ways out.
+const QString kNoVirtualPointer = QStringLiteral(
+    "注意：当前 Wayland 桌面不提供虚拟指针接口（zwlr_virtual_pointer_v1），本程序无法在此执行点击（GNOME 与 "
+    "KDE Plasma 的 Wayland 会话目前都不提供）。\n请注销后选择 X11 会话（例如“GNOME on Xorg”或“Plasma "
+    "(X11)”）登录，或使用 sway、Hyprland、labwc 等 wlroots 桌面。窗口仍可用于编辑步骤。");
+const QString kNoWaylandBackend = QStringLiteral(
+    "注意：本程序构建时未包含 Wayland 支持，无法在 Wayland 会话中模拟鼠标点击。\n请安装 "
+    "libwayland-dev 与 wayland-protocols 后重新构建本程序，或改用 X11 会话。窗口仍可用于编辑步骤。");
 const QString kNoXTest =
     QStringLiteral("注意：X 服务器缺少 XTest 扩展，本程序无法模拟鼠标点击。\n请安装或启用 "
                    "XTest 扩展后重新启动本程序。窗口仍可用于编辑步骤。");
@@ -27,12 +31,47 @@ TEST(NoClickReason, EachSessionWithoutABackendGetsItsOwnReason) {
         const char* qtPlatform;
         QString reason;
     };
-    for (const Case& c : {Case{"wayland", kWayland}, Case{"wayland-egl", kWayland},
+    for (const Case& c : {Case{"wayland", kNoWaylandBackend}, Case{"wayland-egl", kNoWaylandBackend},
                           Case{"offscreen", kOffscreen}, Case{"xcb", kNoX11Backend}}) {
         SCOPED_TRACE(c.qtPlatform);
         EXPECT_EQ(NoBackendReason(QString::fromLatin1(c.qtPlatform)), c.reason);
     }
     EXPECT_EQ(NoClickReason(NoClickCause::NoXTest), kNoXTest);
+    EXPECT_EQ(NoClickReason(NoClickCause::NoVirtualPointer), kNoVirtualPointer);
+    EXPECT_TRUE(NoClickReason(NoClickCause::NoCompositor).contains("WAYLAND_DISPLAY"));
+}
+
+// On a Wayland session the window runs natively unless the person chose a platform.
+TEST(PreferSessionPlatform, WaylandUnlessChosenOtherwise) {
+    const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray savedWayland = qgetenv("WAYLAND_DISPLAY");
+    const struct {
+        const char* wayland;  // WAYLAND_DISPLAY, nullptr for unset
+        const char* platform; // QT_QPA_PLATFORM before, nullptr for unset
+        std::vector<std::string> arguments;
+        const char* after;
+    } cases[] = {
+        {"wayland-1", nullptr, {}, "wayland;xcb"},
+        {"wayland-1", "", {}, "wayland;xcb"},
+        {"wayland-1", "xcb", {}, "xcb"},
+        {"wayland-1", nullptr, {"-platform", "xcb"}, nullptr},
+        {"wayland-1", nullptr, {"-platform=xcb"}, nullptr},
+        {nullptr, nullptr, {}, nullptr},
+        {"", nullptr, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wayland ? c.wayland : "<unset>") + " / " +
+                     (c.platform ? c.platform : "<unset>"));
+        c.wayland ? qputenv("WAYLAND_DISPLAY", c.wayland) : qunsetenv("WAYLAND_DISPLAY");
+        c.platform ? qputenv("QT_QPA_PLATFORM", c.platform) : qunsetenv("QT_QPA_PLATFORM");
+        PreferSessionPlatform(c.arguments);
+        if (c.after)
+            EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.after));
+        else
+            EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+    }
+    qputenv("QT_QPA_PLATFORM", savedPlatform);
+    savedWayland.isNull() ? qunsetenv("WAYLAND_DISPLAY") : qputenv("WAYLAND_DISPLAY", savedWayland);
 }
 
 TEST(CreatePlatformServices, WithoutADesktopNothingClicksAndTheReasonIsThere) {

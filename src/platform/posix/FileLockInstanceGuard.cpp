@@ -1,5 +1,7 @@
 #include "platform/posix/FileLockInstanceGuard.h"
 
+#include "rules/Texts.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -229,11 +231,15 @@ HolderAnswer FileLockInstanceGuard::AskHolder(const std::string& name, const std
         reply.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
-    // A holder that took the connection has been reached, even when its answer got lost.
+    // A holder that took the connection has been reached; without an answer it did nothing (it dropped
+    // the request, or ended on the way), which is never a success.
     answer.reached = true;
     const std::size_t newline = reply.find('\n');
-    if (newline == std::string::npos)
+    if (newline == std::string::npos) {
+        answer.exitCode = 1;
+        answer.message = std::string(Texts::kCommandNoAnswer);
         return answer;
+    }
     answer.exitCode = std::atoi(reply.substr(0, newline).c_str());
     answer.message = reply.substr(newline + 1);
     return answer;

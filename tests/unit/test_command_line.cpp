@@ -1,0 +1,101 @@
+// The command line: which arguments are the program's own commands, the requests that carry them to
+// the running copy, and what the person reads and the exit code in every case.
+#include "app/CommandLine.h"
+#include "app/Commands.h"
+#include "support/fake/FakeInstanceGuard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+TEST(CommandLineTest, OnlyTheProgramsOwnCommandsAreTakenOneAtATime) {
+    const struct {
+        std::vector<std::string> arguments;
+        CommandKind kind;
+        std::string file;
+    } cases[] = {
+        {{}, CommandKind::Start, ""},
+        {{"-platform", "xcb"}, CommandKind::Start, ""}, // the toolkit's
+        {{"--capture"}, CommandKind::Capture, ""},
+        {{"--run"}, CommandKind::Run, ""},
+        {{"-platform", "wayland", "--window"}, CommandKind::Window, ""},
+        {{"--quit"}, CommandKind::Quit, ""},
+        {{"--help"}, CommandKind::Help, ""},
+        {{"-h"}, CommandKind::Help, ""},
+        {{"--export", "list.csv"}, CommandKind::Export, "list.csv"},
+        {{"--import", "--run"}, CommandKind::Import, "--run"}, // a file may have any name
+        {{"--export"}, CommandKind::Invalid, ""},
+        {{"--import", ""}, CommandKind::Invalid, ""},
+        {{"--run", "--quit"}, CommandKind::Invalid, ""},
+        {{"--help", "--run"}, CommandKind::Invalid, ""},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.arguments)
+            joined += a + " ";
+        const CommandLine command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.kind, c.kind) << joined;
+        EXPECT_EQ(command.file, c.file) << joined;
+        EXPECT_EQ(command.error.empty(), c.kind != CommandKind::Invalid) << joined;
+    }
+}
+
+TEST(CommandLineTest, RequestsCarryTheCommandAndItsFileThereAndBack) {
+    for (const auto kind : {CommandKind::Capture, CommandKind::Run, CommandKind::Window, CommandKind::Quit,
+                            CommandKind::Show}) {
+        const CommandLine back = ParseRequest(RequestFor(kind));
+        EXPECT_EQ(back.kind, kind);
+        EXPECT_TRUE(back.file.empty());
+    }
+    // Any bytes a path may hold, newlines among them.
+    const std::string file = "/home/用户/a b\n\x01\xff.csv";
+    for (const auto kind : {CommandKind::Export, CommandKind::Import}) {
+        const CommandLine back = ParseRequest(RequestFor(kind, file));
+        EXPECT_EQ(back.kind, kind);
+        EXPECT_EQ(back.file, file);
+    }
+    for (const std::string request : {"jump", "run\n", "quit\nnow", "export", "export\n", "RUN"})
+        EXPECT_EQ(ParseRequest(request).kind, CommandKind::Invalid) << request;
+}
+
+TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
+    FakeInstanceGuard guard;
+    // Help on standard output, with every command.
+    CommandOutcome outcome = RunCommandLine({CommandKind::Help, {}, {}}, guard, "Pointrel");
+    EXPECT_EQ(outcome.exitCode, 0);
+    for (const char* word : {"用法：Pointrel", "--capture", "--run", "--window", "--quit", "--help"})
+        EXPECT_NE(outcome.out.find(word), std::string::npos) << word;
+    EXPECT_TRUE(guard.asked.empty());
+
+    // A command given wrongly: the reason, then the help, on standard error.
+    outcome = RunCommandLine(ParseCommandLine({"--export"}), guard, "Pointrel");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err.rfind("命令 --export 需要一个文件名。\n用法：", 0), 0u) << outcome.err;
+    EXPECT_TRUE(guard.asked.empty());
+
+    // Sent to the running copy by the program's name; its answer decides.
+    guard.holderAnswer = {true, 0, {}};
+    outcome = RunCommandLine(ParseCommandLine({"--run"}), guard, "Pointrel");
+    ASSERT_EQ(guard.asked.size(), 1u);
+    EXPECT_EQ(guard.asked[0].name, "Pointrel");
+    EXPECT_EQ(guard.asked[0].request, "run");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.out.empty() && outcome.err.empty());
+
+    guard.holderAnswer = {true, 4, "出错了"};
+    outcome = RunCommandLine(ParseCommandLine({"--window"}), guard, "Pointrel");
+    EXPECT_EQ(outcome.exitCode, 4);
+    EXPECT_EQ(outcome.err, "出错了\n");
+
+    // Nothing runs: said, and not a success.
+    guard.holderAnswer = {false, 0, {}};
+    outcome = RunCommandLine(ParseCommandLine({"--quit"}), guard, "Pointrel");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "Pointrel 没有在运行，命令未执行。\n");
+
+    // A file named relative to where the command runs reaches the running copy whole.
+    guard.holderAnswer = {true, 0, {}};
+    RunCommandLine(ParseCommandLine({"--export", "out/list.csv"}), guard, "Pointrel");
+    char folder[4096];
+    ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
+    EXPECT_EQ(guard.asked.back().request, "export\n" + std::string(folder) + "/out/list.csv");
+}
