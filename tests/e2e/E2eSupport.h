@@ -230,6 +230,21 @@ public:
         return process;
     }
 
+    // Runs the program with a command for the running copy, as a person or a script does; its exit
+    // code (-1 when it did not end), and what it wrote to standard error in err.
+    int Command(const QStringList& arguments, QString* err = nullptr) const {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+        process->setProcessEnvironment(env);
+        process->start(Executable(), arguments);
+        if (!process->waitForFinished(30000))
+            return -1;
+        if (err)
+            *err = QString::fromUtf8(process->readAllStandardError());
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    }
+
 private:
     QString MakeFolder() const {
         QDir().mkpath(Folder());

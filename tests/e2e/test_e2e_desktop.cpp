@@ -151,6 +151,40 @@ TEST_F(Desktop, F1CapturesF3HidesAndShowsF4EndsAndLeavesNoKeyGrabbed) {
     EXPECT_FALSE(refused);
 }
 
+// The command line does what F1 to F4 do, for scripts and for desktops without global keys.
+TEST_F(Desktop, TheCommandsCaptureRunHideShowAndEnd) {
+    QString err;
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--run")}, &err), 1) << "nothing runs yet";
+    EXPECT_TRUE(err.contains(QStringLiteral("没有在运行"))) << err.toStdString();
+    Launch(kOneStep);
+
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--capture")}), 0);
+    XTestFakeMotionEvent(x.get(), DefaultScreen(x.get()), 321, 88, CurrentTime);
+    XSync(x.get(), False);
+    QThread::msleep(400);
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--capture")}), 0);
+    EXPECT_TRUE(WaitForAccessible(program->processId(), "text", "x轴|321"));
+    EXPECT_TRUE(WaitForAccessible(program->processId(), "text", "y轴|88"));
+
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--run")}), 0);
+    ASSERT_TRUE(Becomes(sandbox, "perform_parameter", "1"));
+    ASSERT_TRUE(WaitFor([&] { return target.Presses().size() >= 1; }, 5000));
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--run")}), 0);
+    ASSERT_TRUE(Becomes(sandbox, "perform_parameter", "0"));
+    const std::size_t clicks = target.Presses().size();
+    QThread::msleep(3500);
+    EXPECT_EQ(target.Presses().size(), clicks) << "clicks after the stop";
+
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--window")}), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Shown(x, program->processId()); }, 3000));
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--window")}), 0);
+    ASSERT_TRUE(WaitFor([&] { return Shown(x, program->processId()); }, 3000));
+
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--quit")}), 0);
+    ASSERT_TRUE(program->waitForFinished(3000));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
 TEST_F(Desktop, TheIconsMenuHidesAndItsDoubleClickShows) {
     Launch(kOneStep);
     std::optional<QRect> icon;
