@@ -42,7 +42,9 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override { m_overlay.PointerAt(At(event)); }
     void enterEvent(QEnterEvent* event) override { m_overlay.PointerAt(At(event)); }
-    void mousePressEvent(QMouseEvent* event) override {
+    // On the release: the whole click stays on the overlay, and no window beneath gets a release
+    // without its press.
+    void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
             m_overlay.Clicked(At(event));
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <wayland-client.h>
 
 struct WaylandPointer::Output {
@@ -214,9 +215,24 @@ bool WaylandPointer::Position(ScreenPoint&) {
     return false;
 }
 
+void WaylandPointer::ReadPendingEvents() {
+    if (m_failed)
+        return;
+    // What the compositor has sent (outputs that came, went or moved), without waiting for more.
+    while (wl_display_prepare_read(m_display) != 0)
+        wl_display_dispatch_pending(m_display);
+    wl_display_flush(m_display);
+    pollfd ready{wl_display_get_fd(m_display), POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0)
+        wl_display_read_events(m_display);
+    else
+        wl_display_cancel_read(m_display);
+    wl_display_dispatch_pending(m_display);
+}
+
 bool WaylandPointer::WindowAt(ScreenPoint point) {
     // Any point of an output: the desktop's background is a surface too.
-    wl_display_dispatch_pending(m_display);
+    ReadPendingEvents();
     for (const auto& output : m_globals->outputs) {
         const Area area = PlaceOf(*output);
         if (point.x >= area.x && point.y >= area.y && point.x < area.x + area.width &&
@@ -229,9 +245,7 @@ bool WaylandPointer::WindowAt(ScreenPoint point) {
 bool WaylandPointer::MoveTo(ScreenPoint point) {
     if (m_failed || !m_device)
         return false;
-    // Outputs that came or went since the last click are known by now: every click ends in a round
-    // trip, which reads their events.
-    wl_display_dispatch_pending(m_display);
+    ReadPendingEvents();
     const Area layout = Layout();
     if (layout.width <= 0 || layout.height <= 0)
         return false;

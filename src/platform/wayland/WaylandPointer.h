@@ -47,6 +47,7 @@ public:
 private:
     explicit WaylandPointer(wl_display* display);
     bool Connect();
+    void ReadPendingEvents();
     bool Flush();
 
     wl_display* m_display;
