@@ -152,7 +152,12 @@ std::string NumericFieldText(std::string_view text, bool keepLeadingMinus) {
 }
 
 std::string PaddedOrder(std::string_view order) {
-    return order.size() < 2 ? "0" + std::string(order) : std::string(order);
+    if (order.size() >= 2)
+        return std::string(order);
+    // Appended, not prefixed: GCC 12 at -O3 warns wrongly about "0" + string.
+    std::string padded = "0";
+    padded += order;
+    return padded;
 }
 
 long long FindOrder(const std::vector<std::string>& orders, std::string_view paddedOrder) {

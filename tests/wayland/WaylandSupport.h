@@ -92,6 +92,7 @@ struct ButtonEvent {
     bool press;
     int button; // 1 left, 3 right
     int x, y;   // on the window (native) or the root (X11)
+    unsigned long time = 0; // the compositor's (or X server's) milliseconds
 };
 
 // A window that prints its button events: native (wayland_target) or X11 under Xwayland (click_target).
@@ -157,8 +158,8 @@ private:
             }
             if (parts.size() != 5)
                 continue;
-            m_events.push_back(
-                {parts[0] == QLatin1String("press"), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()});
+            m_events.push_back({parts[0] == QLatin1String("press"), parts[1].toInt(), parts[2].toInt(),
+                                parts[3].toInt(), parts[4].toULong()});
         }
     }
     QProcess m_process;

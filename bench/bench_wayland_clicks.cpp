@@ -1,0 +1,92 @@
+// Clicks per second of one pass of 1,000 steps without delay, alternating between two native Wayland
+// windows on headless sway, idle and with both cores busy; every click accounted for. scripts/bench.sh
+// runs it through tests/wayland/run-in-sway.sh, beside the X11 figures of bench_click_delivery.
+#include "WaylandSupport.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <thread>
+
+using namespace wl;
+
+namespace {
+constexpr int kSteps = 1000;
+constexpr int kPeriod = 20; // longer than any pass: exactly one pass is measured
+
+class BusyCores {
+public:
+    explicit BusyCores(bool on) {
+        if (!on)
+            return;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            p->waitForStarted();
+            m_processes.push_back(std::move(p));
+        }
+    }
+    ~BusyCores() {
+        for (auto& p : m_processes) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+void Measure(bool busy) {
+    Target targets[2] = {Target(QStringLiteral("bench-a")), Target(QStringLiteral("bench-b"))};
+    if (!targets[0].Ready() || !targets[1].Ready()) {
+        std::printf("wayland delivery: the click targets did not show\n");
+        return;
+    }
+    const QRect where[2] = {*targets[0].Where(), *targets[1].Where()};
+    Program program;
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 0; i < kSteps; ++i) {
+        // Away from the program's window, which sway centres: the upper part of each window.
+        const QPoint at = where[i % 2].topLeft() + QPoint(20 + (i * 7) % 200, 20 + (i * 3) % 150);
+        sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
+                   .arg(i + 1, 4, 10, QChar('0'))
+                   .arg(at.x())
+                   .arg(at.y());
+    }
+    program.Sql(sql + QStringLiteral("COMMIT;DELETE FROM configuration_table;"
+                                     "INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','1','1','0','0')")
+                          .arg(kPeriod));
+    BusyCores load(busy);
+    program.Start();
+    QThread::msleep(kPeriod * 1000 + 500);
+    WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, 20000);
+    QThread::msleep(300);
+    std::size_t right = 0, arrived = 0;
+    unsigned long first = ~0ul, last = 0;
+    for (int t = 0; t < 2; ++t)
+        for (const ButtonEvent& e : targets[t].Events()) {
+            if (!e.press)
+                continue;
+            ++arrived;
+            right += QRect(QPoint(0, 0), where[t].size()).contains(e.x, e.y) ? 1 : 0;
+            first = std::min(first, e.time);
+            last = std::max(last, e.time);
+        }
+    const double ms = std::max(1.0, double(last - first));
+    std::printf("wayland delivery: sway, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
+                "= %.0f clicks/s\n",
+                busy ? "both cores busy" : "idle", arrived, kSteps, right, kSteps - int(right), ms,
+                double(arrived) * 1000.0 / ms);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("POINTREL_STAGE")) {
+        std::fprintf(stderr, "needs headless sway: run through scripts/bench.sh\n");
+        return 1;
+    }
+    Measure(false);
+    Measure(true);
+    return 0;
+}
