@@ -20,7 +20,8 @@ public:
             return;
         for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
             auto p = std::make_unique<QProcess>();
-            p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            p->start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
             p->waitForStarted();
             m_processes.push_back(std::move(p));
         }
@@ -48,13 +49,15 @@ void Measure(bool busy) {
     for (int i = 0; i < kSteps; ++i) {
         // Away from the program's window, which sway centres: the upper part of each window.
         const QPoint at = where[i % 2].topLeft() + QPoint(20 + (i * 7) % 200, 20 + (i * 3) % 150);
-        sql += QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
+        sql += QStringLiteral(
+                   "INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
                    .arg(i + 1, 4, 10, QChar('0'))
                    .arg(at.x())
                    .arg(at.y());
     }
-    program.Sql(sql + QStringLiteral("COMMIT;DELETE FROM configuration_table;"
-                                     "INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','1','1','0','0')")
+    program.Sql(sql + QStringLiteral(
+                          "COMMIT;DELETE FROM configuration_table;"
+                          "INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','1','1','0','0')")
                           .arg(kPeriod));
     BusyCores load(busy);
     program.Start();
@@ -73,10 +76,11 @@ void Measure(bool busy) {
             last = std::max(last, e.time);
         }
     const double ms = std::max(1.0, double(last - first));
-    std::printf("wayland delivery: sway, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
-                "= %.0f clicks/s\n",
-                busy ? "both cores busy" : "idle", arrived, kSteps, right, kSteps - int(right), ms,
-                double(arrived) * 1000.0 / ms);
+    std::printf(
+        "wayland delivery: sway, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
+        "= %.0f clicks/s\n",
+        busy ? "both cores busy" : "idle", arrived, kSteps, right, kSteps - int(right), ms,
+        double(arrived) * 1000.0 / ms);
 }
 } // namespace
 

@@ -10,7 +10,8 @@ std::string Line(std::string text) {
 }
 } // namespace
 
-CommandOutcome RunCommandLine(const CommandLine& command, IInstanceGuard& guard, const std::string& programName,
+CommandOutcome RunCommandLine(const CommandLine& command, IInstanceGuard& guard,
+                              const std::string& programName,
                               const std::function<HolderAnswer(const CommandLine&)>& withoutHolder) {
     switch (command.kind) {
     case CommandKind::Help:

@@ -16,5 +16,6 @@ struct CommandOutcome {
 // Runs a command given on the command line (never Start): help, or the request sent to the running
 // copy of programName through the guard. withoutHolder, when given, serves the command when no copy
 // runs; otherwise that is an error.
-CommandOutcome RunCommandLine(const CommandLine& command, IInstanceGuard& guard, const std::string& programName,
+CommandOutcome RunCommandLine(const CommandLine& command, IInstanceGuard& guard,
+                              const std::string& programName,
                               const std::function<HolderAnswer(const CommandLine&)>& withoutHolder = {});

@@ -34,7 +34,8 @@ void CPointrelDlg::ToggleCapture() {
     if (!m_capturing) {
         m_capturing = true;
         if (ICaptureSurface* surface = m_platform.captureSurface.get()) {
-            m_fieldsBeforeCapture = {ControlAs<QLineEdit>(Idc::X)->text(), ControlAs<QLineEdit>(Idc::Y)->text()};
+            m_fieldsBeforeCapture = {ControlAs<QLineEdit>(Idc::X)->text(),
+                                     ControlAs<QLineEdit>(Idc::Y)->text()};
             surface->Show([this](ScreenPoint at) { EndCaptureAt(at); }, [this] { CancelCapture(); });
         }
         m_captureTimer->Start(std::chrono::milliseconds(100));

@@ -226,6 +226,6 @@ private:
     bool m_timingValid = true; // false after a timing check refused its values
     bool m_capturing = false;  // the x and y fields follow the pointer
     std::pair<QString, QString> m_fieldsBeforeCapture; // x and y, for Esc on the capture overlay
-    bool m_compact = false;    // the compact view is on
+    bool m_compact = false;                            // the compact view is on
     Visibility* m_visibility = nullptr;
 };

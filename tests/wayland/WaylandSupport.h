@@ -48,12 +48,14 @@ struct View {
 
 inline QJsonObject SwayTree() {
     QProcess msg;
-    msg.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+    msg.start(QStringLiteral("swaymsg"),
+              {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
     msg.waitForFinished(10000);
     return QJsonDocument::fromJson(msg.readAllStandardOutput()).object();
 }
 
-inline void CollectViews(const QJsonObject& node, qint64 pid, bool onVisibleWorkspace, std::vector<View>& out) {
+inline void CollectViews(const QJsonObject& node, qint64 pid, bool onVisibleWorkspace,
+                         std::vector<View>& out) {
     const QString type = node.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("workspace"))
         onVisibleWorkspace = node.value(QStringLiteral("name")).toString() != QLatin1String("__i3_scratch");
@@ -61,10 +63,10 @@ inline void CollectViews(const QJsonObject& node, qint64 pid, bool onVisibleWork
         const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
         const QJsonObject inner = node.value(QStringLiteral("window_rect")).toObject();
         View view;
-        view.content = QRect(rect.value(QStringLiteral("x")).toInt() + inner.value(QStringLiteral("x")).toInt(),
-                             rect.value(QStringLiteral("y")).toInt() + inner.value(QStringLiteral("y")).toInt(),
-                             inner.value(QStringLiteral("width")).toInt(),
-                             inner.value(QStringLiteral("height")).toInt());
+        view.content = QRect(
+            rect.value(QStringLiteral("x")).toInt() + inner.value(QStringLiteral("x")).toInt(),
+            rect.value(QStringLiteral("y")).toInt() + inner.value(QStringLiteral("y")).toInt(),
+            inner.value(QStringLiteral("width")).toInt(), inner.value(QStringLiteral("height")).toInt());
         view.visible = onVisibleWorkspace && node.value(QStringLiteral("visible")).toBool();
         view.fullscreen = node.value(QStringLiteral("fullscreen_mode")).toInt() != 0;
         view.name = node.value(QStringLiteral("name")).toString();
@@ -90,8 +92,8 @@ inline std::optional<View> VisibleViewNamed(qint64 pid, const QString& name) {
 
 struct ButtonEvent {
     bool press;
-    int button; // 1 left, 3 right
-    int x, y;   // on the window (native) or the root (X11)
+    int button;             // 1 left, 3 right
+    int x, y;               // on the window (native) or the root (X11)
     unsigned long time = 0; // the compositor's (or X server's) milliseconds
 };
 
@@ -248,7 +250,8 @@ private:
 // What a screen reader sees of a process's windows: a line "ROLE|NAME|TEXT|STATES" per object.
 inline QStringList AccessibleTree(qint64 pid) {
     QProcess dump;
-    dump.start(QStringLiteral("/usr/bin/python3"), {Staged(QStringLiteral("a11y_dump.py")), QString::number(pid)});
+    dump.start(QStringLiteral("/usr/bin/python3"),
+               {Staged(QStringLiteral("a11y_dump.py")), QString::number(pid)});
     dump.waitForFinished(20000);
     QStringList lines;
     for (const QString& line : QString::fromUtf8(dump.readAllStandardOutput()).split('\n'))

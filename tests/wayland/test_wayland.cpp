@@ -12,10 +12,10 @@ using namespace wl;
 
 namespace {
 struct Step {
-    int target;     // 0 or 1
-    int button;     // 1 left, 3 right
-    bool twice;     // a double click
-    QPoint offset;  // from the target's top left
+    int target;    // 0 or 1
+    int button;    // 1 left, 3 right
+    bool twice;    // a double click
+    QPoint offset; // from the target's top left
 };
 
 // Alternating windows, every kind of click, positions spread over each window.
@@ -35,8 +35,9 @@ QString Row(int n, QPoint at, int button, bool twice, int delay = 0) {
 }
 
 QString Settings(int period) {
-    return QStringLiteral("DELETE FROM configuration_table;"
-                          "INSERT INTO configuration_table VALUES ('%1','0','0','Pointrel','0','0','1','0','0')")
+    return QStringLiteral(
+               "DELETE FROM configuration_table;"
+               "INSERT INTO configuration_table VALUES ('%1','0','0','Pointrel','0','0','1','0','0')")
         .arg(period);
 }
 
@@ -52,16 +53,18 @@ bool MoveProgramAside(Program& program) {
     if (!WaitFor([&] { return program.Window().has_value(); }, 15000))
         return false;
     Sway(QStringLiteral("[pid=%1] move absolute position 715 500").arg(program.Pid()));
-    return WaitFor([&] { return program.Window() && program.Window()->content.topLeft() == QPoint(715, 500); },
-                   5000);
+    return WaitFor(
+        [&] { return program.Window() && program.Window()->content.topLeft() == QPoint(715, 500); }, 5000);
 }
 
 bool WaitForFields(qint64 pid, QPoint at, int timeoutMs = 10000) {
     return WaitFor(
         [&] {
             const QStringList tree = AccessibleTree(pid);
-            return tree.filter(QRegularExpression(QStringLiteral("^text\\|x轴\\|%1\\|").arg(at.x()))).size() > 0 &&
-                   tree.filter(QRegularExpression(QStringLiteral("^text\\|y轴\\|%1\\|").arg(at.y()))).size() > 0;
+            return tree.filter(QRegularExpression(QStringLiteral("^text\\|x轴\\|%1\\|").arg(at.x()))).size() >
+                       0 &&
+                   tree.filter(QRegularExpression(QStringLiteral("^text\\|y轴\\|%1\\|").arg(at.y()))).size() >
+                       0;
         },
         timeoutMs);
 }
@@ -88,8 +91,9 @@ TEST(WaylandClicks, EveryZeroDelayClickLandsOnTheRightNativeWindowAndStopEndsThe
     std::size_t expected[2] = {0, 0};
     for (const Step& step : kSteps)
         expected[step.target] += (step.twice ? 2u : 1u) * kPasses;
-    ASSERT_TRUE(WaitFor([&] { return targets[0].Presses() >= expected[0] && targets[1].Presses() >= expected[1]; },
-                        (kPasses + 3) * 2000))
+    ASSERT_TRUE(
+        WaitFor([&] { return targets[0].Presses() >= expected[0] && targets[1].Presses() >= expected[1]; },
+                (kPasses + 3) * 2000))
         << "clicks lost: " << targets[0].Presses() << " and " << targets[1].Presses() << " of " << expected[0]
         << " and " << expected[1];
     ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
@@ -159,7 +163,8 @@ TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsItsClicksFromTheVirtualPointer) 
     for (std::size_t i = 0; i < 12 && i < events.size(); ++i) {
         const bool first = i % 6 < 2; // a pass: one left click, then a right double click
         EXPECT_EQ(events[i].button, first ? 1 : 3) << "event " << i;
-        EXPECT_EQ(QPoint(events[i].x, events[i].y), where.topLeft() + (first ? QPoint(30, 40) : QPoint(200, 100)))
+        EXPECT_EQ(QPoint(events[i].x, events[i].y),
+                  where.topLeft() + (first ? QPoint(30, 40) : QPoint(200, 100)))
             << "event " << i;
     }
 }
@@ -215,7 +220,8 @@ TEST(WaylandCommands, WindowHidesAndShowsQuitEndsAndWithoutACopyTheySaySo) {
     ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
     EXPECT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000)) << "the window did not hide";
     ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
-    EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000)) << "the window did not come back";
+    EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000))
+        << "the window did not come back";
     // A second start brings a hidden window back too.
     ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
     ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));

@@ -9,10 +9,10 @@ enum class NoClickCause {
     NoVirtualPointer, // a Wayland compositor without the virtual pointer (GNOME, KDE Plasma)
     NoCompositor,     // the Wayland compositor cannot be reached for the pointer
     NoWaylandBackend, // a Wayland session, but this build has no Wayland backend
-    OtherQtPlatform, // offscreen, a frame buffer, a VNC server: no desktop pointer at all
-    NoXTest,         // the X server lacks the XTest extension
-    NoXServer,       // the X server cannot be reached for the pointer
-    NoX11Backend,    // an X11 session, but this build has no X11 backend
+    OtherQtPlatform,  // offscreen, a frame buffer, a VNC server: no desktop pointer at all
+    NoXTest,          // the X server lacks the XTest extension
+    NoXServer,        // the X server cannot be reached for the pointer
+    NoX11Backend,     // an X11 session, but this build has no X11 backend
 };
 
 // What the person is told, once at start and at every attempt to run the steps. qtPlatform names the

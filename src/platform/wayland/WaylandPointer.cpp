@@ -33,9 +33,9 @@ struct WaylandPointer::Globals {
 
 namespace {
 uint32_t NowMs() {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 uint32_t ButtonCode(PointerButton button) {
@@ -62,8 +62,8 @@ void OutputScale(void* data, wl_output*, int32_t factor) {
 }
 void OutputText(void*, wl_output*, const char*) {}
 // Bound at version 2: the name and description events never come, but the listener has their places.
-const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText,
-                                            OutputText};
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
+                                            OutputScale,    OutputText, OutputText};
 
 void LogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
     auto* output = static_cast<WaylandPointer::Output*>(data);
@@ -81,7 +81,7 @@ void XdgDone(void*, zxdg_output_v1*) {}
 void XdgName(void*, zxdg_output_v1*, const char*) {}
 void XdgDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {LogicalPosition, LogicalSize, XdgDone, XdgName,
-                                                     XdgDescription};
+                                                    XdgDescription};
 
 void WatchLogicalPlace(WaylandPointer::Globals& globals, WaylandPointer::Output& output) {
     if (!globals.xdgOutputManager || output.xdgOutput)
@@ -105,8 +105,8 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto output = std::make_unique<WaylandPointer::Output>();
         output->name = name;
-        output->output =
-            static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+        output->output = static_cast<wl_output*>(
+            wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
         wl_output_add_listener(output->output, &kOutputListener, output.get());
         WatchLogicalPlace(globals, *output);
         globals.outputs.push_back(std::move(output));
@@ -152,7 +152,8 @@ std::unique_ptr<WaylandPointer> WaylandPointer::Create(Failure* failure) {
     return pointer;
 }
 
-WaylandPointer::WaylandPointer(wl_display* display) : m_display(display), m_globals(std::make_unique<Globals>()) {}
+WaylandPointer::WaylandPointer(wl_display* display)
+    : m_display(display), m_globals(std::make_unique<Globals>()) {}
 
 bool WaylandPointer::Connect() {
     m_globals->registry = wl_display_get_registry(m_display);
@@ -249,7 +250,8 @@ bool WaylandPointer::MoveTo(ScreenPoint point) {
     const Area layout = Layout();
     if (layout.width <= 0 || layout.height <= 0)
         return false;
-    const ScreenPoint at = ClampToScreen({point.x - layout.x, point.y - layout.y}, layout.width, layout.height);
+    const ScreenPoint at =
+        ClampToScreen({point.x - layout.x, point.y - layout.y}, layout.width, layout.height);
     zwlr_virtual_pointer_v1_motion_absolute(m_device, NowMs(), static_cast<uint32_t>(at.x),
                                             static_cast<uint32_t>(at.y), static_cast<uint32_t>(layout.width),
                                             static_cast<uint32_t>(layout.height));
