@@ -1,6 +1,6 @@
 // Clicks per second of one pass of 1,000 steps without delay, alternating between two native Wayland
 // windows on headless sway, idle and with both cores busy; every click accounted for. scripts/bench.sh
-// runs it through tests/wayland/run-in-sway.sh, beside the X11 figures of bench_click_delivery.
+// runs it through tests/wayland/run-on-wayland.sh, beside the X11 figures of bench_click_delivery.
 #include "WaylandSupport.h"
 
 #include <QCoreApplication>

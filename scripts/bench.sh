@@ -12,6 +12,6 @@ start_x_session openbox
 "$BUILD/bench/bench_click_delivery"
 # The same pass on headless sway, through the compositor's virtual pointer.
 if [[ -x "$BUILD/bench/bench_wayland_clicks" ]]; then
-    bash "$ROOT/tests/wayland/run-in-sway.sh" --stage "$BUILD/bin/Pointrel" --stage "$BUILD/fresh/Empty_data.mdb" \
+    bash "$ROOT/tests/wayland/run-on-wayland.sh" --stage "$BUILD/bin/Pointrel" --stage "$BUILD/fresh/Empty_data.mdb" \
         --stage "$BUILD/tests/wayland_target" -- "$BUILD/bench/bench_wayland_clicks"
 fi

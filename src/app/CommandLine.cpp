@@ -22,6 +22,62 @@ constexpr std::array kVerbs{
     Verb{"--import", "import", CommandKind::Import, true},
 };
 
+// The toolkit's own options (with one dash or two), and whether the next argument is their value.
+struct ToolkitOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"display", true},
+    {"geometry", true},
+    {"name", true},
+    {"title", true},
+    {"visual", true},
+    {"ncols", true},
+    {"cmap", true},
+    {"fn", true},
+    {"font", true},
+    {"bg", true},
+    {"background", true},
+    {"fg", true},
+    {"foreground", true},
+    {"btn", true},
+    {"button", true},
+    {"im", true},
+    {"inputstyle", true},
+    {"qmljsdebugger", false},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+};
+
+// Whether an argument is one of the toolkit's options, and whether the next argument is its value.
+enum class ToolkitArgument { None, Alone, WithNext };
+ToolkitArgument ToolkitArgumentOf(const std::string& argument) {
+    std::string_view name(argument);
+    if (!name.starts_with('-'))
+        return ToolkitArgument::None;
+    name.remove_prefix(name.starts_with("--") ? 2 : 1);
+    const bool valueGiven = name.find('=') != std::string_view::npos; // -style=fusion
+    name = name.substr(0, name.find('='));
+    for (const ToolkitOption& option : kToolkitOptions)
+        if (name == option.name)
+            return option.takesValue && !valueGiven ? ToolkitArgument::WithNext : ToolkitArgument::Alone;
+    return ToolkitArgument::None;
+}
+
 const Verb* VerbOf(CommandKind kind) {
     for (const Verb& verb : kVerbs)
         if (verb.kind == kind)
@@ -43,8 +99,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             for (const Verb& candidate : kVerbs)
                 if (argument == candidate.option)
                     verb = &candidate;
-            if (!verb)
-                continue; // the toolkit's
+            if (!verb) {
+                if (const ToolkitArgument kind = ToolkitArgumentOf(argument); kind != ToolkitArgument::None) {
+                    if (kind == ToolkitArgument::WithNext)
+                        ++i; // its value, whatever it looks like
+                    continue;
+                }
+                // A mistyped command must not start the program (or, with a copy running, look like it
+                // worked).
+                return {CommandKind::Invalid, {}, Texts::FillIn(Texts::kCommandUnknown, argument)};
+            }
             found.kind = verb->kind;
             if (verb->takesFile) {
                 if (i + 1 >= arguments.size() || arguments[i + 1].empty())

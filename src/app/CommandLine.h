@@ -24,8 +24,8 @@ struct CommandLine {
     std::string error; // of Invalid: the text for the person
 };
 
-// Reads the arguments after the program's name. Only the program's own commands are taken; every
-// other argument is left to the toolkit (-platform and the like) and starts the program.
+// Reads the arguments after the program's name: the program's own commands, and the toolkit's options
+// (-platform and the like), which are left to it and start the program. Anything else is Invalid.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The request that carries a command to the running copy, and back. A request a later copy sends

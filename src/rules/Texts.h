@@ -98,6 +98,7 @@ inline constexpr std::string_view kCommandHelp = "用法：%1 [命令]\n"
                                                  "  --help      显示本说明\n";
 inline constexpr std::string_view kCommandNoHolder = "%1 没有在运行，命令未执行。";
 inline constexpr std::string_view kCommandNeedsFile = "命令 %1 需要一个文件名。";
+inline constexpr std::string_view kCommandUnknown = "未知的命令或参数：%1";
 inline constexpr std::string_view kCommandTooMany = "一次只能给出一个命令。";
 inline constexpr std::string_view kCommandNoAnswer = "正在运行的程序没有答复，命令可能未执行。";
 inline constexpr std::string_view kCommandUnknownRequest = "正在运行的程序不认识这个命令，请升级后重试。";

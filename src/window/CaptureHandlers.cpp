@@ -1,6 +1,7 @@
 // Pointer capture: edits 1004 and 1005 follow the pointer ten times a second while it is on. Where the
 // pointer's position cannot be read (Wayland), an overlay over every screen follows it instead: a
 // click on it, or the capture key, ends capture there; Esc ends it leaving the fields as they were.
+#include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
 #include "window/PointrelDlg.h"
 
@@ -32,6 +33,9 @@ bool CapturePosition(CPointrelDlg& dlg, PlatformServices& platform) {
 
 void CPointrelDlg::ToggleCapture() {
     if (!m_capturing) {
+        // The overlay would take the pass's clicks: on such desktops capture waits for the cycle's end.
+        if (m_platform.captureSurface && m_cycle->SwitchedOn())
+            return;
         m_capturing = true;
         if (ICaptureSurface* surface = m_platform.captureSurface.get()) {
             m_fieldsBeforeCapture = {ControlAs<QLineEdit>(Idc::X)->text(),
@@ -70,6 +74,13 @@ void CPointrelDlg::EndCapture() {
     m_capturing = false;
     if (m_platform.captureSurface)
         m_platform.captureSurface->Hide();
+}
+
+void CPointrelDlg::EndOverlayCaptureForRun() {
+    if (!m_capturing || !m_platform.captureSurface)
+        return;
+    m_captureTimer->Stop();
+    EndCapture();
 }
 
 void CPointrelDlg::CaptureTick() {

@@ -53,6 +53,7 @@ void CPointrelDlg::ToggleExecution() {
     InitializeEditor();
     const char* value = nullptr;
     if (!on) {
+        EndOverlayCaptureForRun();
         // The batch check boxes cannot change while the cycle runs.
         m_cycle->start(period, BatchOptions{ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
                                             ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),

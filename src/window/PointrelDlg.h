@@ -90,6 +90,8 @@ public:
     // fields as they were before.
     void EndCaptureAt(ScreenPoint at);
     void CancelCapture();
+    // A cycle that starts ends a capture through the overlay, which would take its clicks.
+    void EndOverlayCaptureForRun();
     void CaptureTick();
     bool CaptureTimerActive() const { return m_captureTimer->IsActive(); }
     std::chrono::milliseconds CaptureInterval() const { return m_captureTimer->Interval(); }

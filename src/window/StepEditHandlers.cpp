@@ -1,5 +1,6 @@
 // The step editor's handlers of the main window: adding, updating and deleting a step, and the
 // input rule of the order and position fields.
+#include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
@@ -44,7 +45,7 @@ void CPointrelDlg::AddStep() {
         if (value.isEmpty()) {
             ShowMessage(this, kFieldsEmpty);
             Control(Idc::Update)->setEnabled(false);
-            Control(Idc::Order)->setEnabled(true);
+            Control(Idc::Order)->setEnabled(!m_cycle->SwitchedOn()); // locked while a cycle runs
             Control(Idc::Order)->setFocus();
             return;
         }
@@ -106,7 +107,7 @@ void CPointrelDlg::UpdateStep() {
     LoadSteps();
     Control(Idc::Update)->setEnabled(false);
     ClearEditor();
-    Control(Idc::Order)->setEnabled(true);
+    Control(Idc::Order)->setEnabled(!m_cycle->SwitchedOn()); // locked while a cycle runs
     ResetCombos();
 }
 
@@ -126,7 +127,8 @@ void CPointrelDlg::DeleteStep() {
     const StepRow shown = m_stepModel->Row(top);
     const bool confirmed = m_platform.messageBoxes->AskYesNo(this, kConfirmDelete, kConfirmCaption);
     activateWindow(); // the focus comes back from the box, as after every message
-    if (!confirmed)
+    // A cycle started while the question was open (F2, a command) has locked the list.
+    if (!confirmed || m_cycle->SwitchedOn())
         return;
     try {
         if (ReloadIfChanged(m_stepStore->Delete(shown.id, shown.record)))

@@ -1,4 +1,5 @@
 // The step list's handlers of the main window: loading, selection, the editor reset and sorting.
+#include "controllers/ExecutionCycle.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
 #include "storage/DatabaseError.h"
@@ -76,7 +77,7 @@ void CPointrelDlg::SelectStep() {
 
 void CPointrelDlg::InitializeEditor() {
     Control(Idc::Update)->setEnabled(false);
-    Control(Idc::Order)->setEnabled(true);
+    Control(Idc::Order)->setEnabled(!m_cycle->SwitchedOn()); // locked while a cycle runs
     for (const int id : {Idc::Load, Idc::LoadSettings, Idc::ShowIcon, Idc::RemoveIcon, Idc::Sort})
         Control(id)->hide();
     LoadSteps();

@@ -160,6 +160,53 @@ TEST_F(Editing, DeleteAsksAndOnlyYesDeletes) {
     EXPECT_EQ(StoredRows().size(), 1);
 }
 
+// A cycle started while the question is open (F2 or a command reach the window under the box) has
+// locked the list: the answer deletes nothing, and the editor stays locked.
+TEST_F(Editing, ACycleStartedWhileDeleteAsksLeavesTheListAlone) {
+    db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    db.AddStep({"02", "b", "2", "2", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    QTreeView* view = dlg->StepList();
+    const QPoint at = view->visualRect(dlg->StepModel()->index(0, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    boxes.answers = {true};
+    boxes.whileOpen = [&] {
+        boxes.whileOpen = nullptr;
+        HotKeys().Press(2);
+    };
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(dlg->Cycle().SwitchedOn());
+    EXPECT_EQ(StoredRows().size(), 2);
+    for (const int id : {Idc::Order, Idc::Content, Idc::X, Idc::Add, Idc::Update})
+        EXPECT_FALSE(dlg->Control(id)->isEnabled()) << id;
+}
+
+// Where capture goes through an overlay, the overlay would take the pass's clicks: capture does not
+// start while a cycle runs, and a cycle that starts ends it.
+TEST_F(Editing, OverlayCaptureAndTheCycleExcludeEachOther) {
+    auto* surface = new FakeCaptureSurface;
+    platform->captureSurface.reset(surface);
+    db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    HotKeys().Press(1);
+    surface->MoveTo({300, 200});
+    clock.Advance(std::chrono::milliseconds(100));
+    ASSERT_EQ(Text(Idc::X), "300");
+    HotKeys().Press(2);
+    EXPECT_TRUE(dlg->Cycle().SwitchedOn());
+    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(surface->IsShown());
+    HotKeys().Press(1);
+    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(surface->IsShown());
+    EXPECT_EQ(surface->shows, 1);
+    HotKeys().Press(2); // stopped: capture works again
+    HotKeys().Press(1);
+    EXPECT_TRUE(dlg->Capturing() && surface->IsShown());
+}
+
 TEST_F(Editing, AFailedWriteIsReportedAndNothingHalfWrittenIsShown) {
     db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
     Settings("10");

@@ -15,6 +15,11 @@ TEST(CommandLineTest, OnlyTheProgramsOwnCommandsAreTakenOneAtATime) {
     } cases[] = {
         {{}, CommandKind::Start, ""},
         {{"-platform", "xcb"}, CommandKind::Start, ""}, // the toolkit's
+        {{"--platform", "wayland", "-style=fusion", "-reverse"}, CommandKind::Start, ""},
+        {{"-platform", "--run"}, CommandKind::Start, ""}, // the toolkit's value, not a command
+        {{"--rnu"}, CommandKind::Invalid, ""},            // a typo never starts a copy
+        {{"run"}, CommandKind::Invalid, ""},
+        {{"-x"}, CommandKind::Invalid, ""},
         {{"--capture"}, CommandKind::Capture, ""},
         {{"--run"}, CommandKind::Run, ""},
         {{"-platform", "wayland", "--window"}, CommandKind::Window, ""},

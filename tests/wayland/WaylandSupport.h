@@ -1,6 +1,6 @@
 #pragma once
 
-// What the Wayland end-to-end tests share: the files run-in-sway.sh staged, the compositor's view of
+// What the Wayland end-to-end tests share: the files run-on-wayland.sh staged, the compositor's view of
 // the windows, native and X11 click targets, and the program in a folder of its own.
 #include <QCoreApplication>
 #include <QDir>

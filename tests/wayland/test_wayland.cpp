@@ -1,4 +1,4 @@
-// The program on a Wayland desktop (headless sway, started by run-in-sway.sh): its clicks through the
+// The program on a Wayland desktop (headless sway, started by run-on-wayland.sh): its clicks through the
 // compositor's virtual pointer reach native Wayland windows and X11 windows under Xwayland, none lost;
 // a stop holds between two clicks; capture reads the pointer through the overlay; the command line
 // drives the running copy.
@@ -143,29 +143,43 @@ TEST(WaylandClicks, AStopBetweenTwoClicksHoldsTheSecond) {
     EXPECT_EQ(targets[1].Presses(), 0u) << "the second click came after the stop";
 }
 
-TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsItsClicksFromTheVirtualPointer) {
+// Xwayland learns where the pointer is from the motion after it entered: a click that came with the
+// pointer from another window was lost until the move said it twice.
+TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsEveryClickAlsoComingFromANativeWindow) {
     const QString display = qEnvironmentVariable("POINTREL_X_DISPLAY");
     ASSERT_FALSE(display.isEmpty()) << "the session has no Xwayland";
-    Target target(QRect(40, 60, 300, 160), display);
-    ASSERT_TRUE(target.Ready());
-    const QRect where = *target.Where();
+    Target native(QStringLiteral("target-a"));
+    Target x11(QRect(40, 60, 300, 160), display);
+    ASSERT_TRUE(native.Ready() && x11.Ready());
+    const QRect where = *x11.Where();
+    const QRect nativeWhere = *native.Where();
+    // The X11 window floats over the tiled native one; the native click is beside it.
+    ASSERT_FALSE(where.contains(nativeWhere.topLeft() + QPoint(20, 20)));
     Program program;
     program.Sql(Row(1, where.topLeft() + QPoint(30, 40), 1, false) +
-                Row(2, where.topLeft() + QPoint(200, 100), 3, true) + Settings(2));
+                Row(2, where.topLeft() + QPoint(200, 100), 3, true) +
+                Row(3, nativeWhere.topLeft() + QPoint(20, 20), 1, false) +
+                Row(4, where.topLeft() + QPoint(100, 20), 1, false) + Settings(2));
     program.Start();
     ASSERT_TRUE(MoveProgramAside(program));
     ASSERT_FALSE(program.Window()->content.intersects(where));
     ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
-    ASSERT_TRUE(WaitFor([&] { return target.Presses() >= 6; }, 8000)) << target.Presses() << " of 6 presses";
+    // Two passes: 4 presses on the X11 window and 1 on the native one each.
+    ASSERT_TRUE(WaitFor([&] { return x11.Presses() >= 8 && native.Presses() >= 2; }, 10000))
+        << x11.Presses() << " of 8 presses on the X11 window, " << native.Presses()
+        << " of 2 on the native one";
     program.Command({QStringLiteral("--run")});
     // X11 targets print root positions: Xwayland's root is the compositor's layout.
-    const auto& events = target.Events();
-    for (std::size_t i = 0; i < 12 && i < events.size(); ++i) {
-        const bool first = i % 6 < 2; // a pass: one left click, then a right double click
-        EXPECT_EQ(events[i].button, first ? 1 : 3) << "event " << i;
-        EXPECT_EQ(QPoint(events[i].x, events[i].y),
-                  where.topLeft() + (first ? QPoint(30, 40) : QPoint(200, 100)))
-            << "event " << i;
+    const QPoint pass[] = {where.topLeft() + QPoint(30, 40), where.topLeft() + QPoint(200, 100),
+                           where.topLeft() + QPoint(200, 100), where.topLeft() + QPoint(100, 20)};
+    const int buttons[] = {1, 3, 3, 1};
+    std::vector<ButtonEvent> presses;
+    for (const ButtonEvent& e : x11.Events())
+        if (e.press)
+            presses.push_back(e);
+    for (std::size_t i = 0; i < 8 && i < presses.size(); ++i) {
+        EXPECT_EQ(presses[i].button, buttons[i % 4]) << "press " << i;
+        EXPECT_EQ(QPoint(presses[i].x, presses[i].y), pass[i % 4]) << "press " << i;
     }
 }
 
@@ -243,7 +257,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("POINTREL_STAGE")) {
-        std::fprintf(stderr, "run this through tests/wayland/run-in-sway.sh\n");
+        std::fprintf(stderr, "run this through tests/wayland/run-on-wayland.sh\n");
         return 1;
     }
     return RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -240,7 +241,9 @@ HolderAnswer FileLockInstanceGuard::AskHolder(const std::string& name, const std
         answer.message = std::string(Texts::kCommandNoAnswer);
         return answer;
     }
-    answer.exitCode = std::atoi(reply.substr(0, newline).c_str());
+    const std::string code = reply.substr(0, newline);
+    if (std::from_chars(code.data(), code.data() + code.size(), answer.exitCode).ec != std::errc())
+        answer.exitCode = 1;
     answer.message = reply.substr(newline + 1);
     return answer;
 }

@@ -31,7 +31,7 @@ public:
     HolderAnswer AskHolder(const std::string& name, const std::string& request) override;
 
     // The most a request may hold, and how long a peer may take to send it.
-    static constexpr std::size_t kRequestLimit = 64 * 1024;
+    static constexpr std::size_t kRequestLimit = std::size_t{64} * 1024;
     static constexpr int kRequestTimeoutMs = 5000;
 
     // The user's private folder for the guard: a real folder (no link) of the user's own that nobody

@@ -234,13 +234,11 @@ void WaylandPointer::ReadPendingEvents() {
 bool WaylandPointer::WindowAt(ScreenPoint point) {
     // Any point of an output: the desktop's background is a surface too.
     ReadPendingEvents();
-    for (const auto& output : m_globals->outputs) {
+    return std::ranges::any_of(m_globals->outputs, [point](const auto& output) {
         const Area area = PlaceOf(*output);
-        if (point.x >= area.x && point.y >= area.y && point.x < area.x + area.width &&
-            point.y < area.y + area.height)
-            return true;
-    }
-    return false;
+        return point.x >= area.x && point.y >= area.y && point.x < area.x + area.width &&
+               point.y < area.y + area.height;
+    });
 }
 
 bool WaylandPointer::MoveTo(ScreenPoint point) {
@@ -252,10 +250,16 @@ bool WaylandPointer::MoveTo(ScreenPoint point) {
         return false;
     const ScreenPoint at =
         ClampToScreen({point.x - layout.x, point.y - layout.y}, layout.width, layout.height);
-    zwlr_virtual_pointer_v1_motion_absolute(m_device, NowMs(), static_cast<uint32_t>(at.x),
-                                            static_cast<uint32_t>(at.y), static_cast<uint32_t>(layout.width),
-                                            static_cast<uint32_t>(layout.height));
-    zwlr_virtual_pointer_v1_frame(m_device);
+    // Xwayland places its pointer by the motion that follows the entry into one of its windows, not by
+    // the entry itself: with a single move, a click that came from another window lands where the
+    // pointer was before. So the pointer arrives from one pixel beside the point, then moves onto it.
+    const ScreenPoint beside{at.x > 0 ? at.x - 1 : at.x + 1, at.y};
+    for (const ScreenPoint step : {beside, at}) {
+        zwlr_virtual_pointer_v1_motion_absolute(
+            m_device, NowMs(), static_cast<uint32_t>(step.x), static_cast<uint32_t>(step.y),
+            static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height));
+        zwlr_virtual_pointer_v1_frame(m_device);
+    }
     return Flush();
 }
 

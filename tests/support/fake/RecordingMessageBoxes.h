@@ -5,14 +5,21 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Message boxes for tests: each text is recorded ("caption: text" for a question), questions are
 // answered from answers in turn, No once they run out.
 class RecordingMessageBoxes final : public IMessageBoxes {
 public:
-    void Warning(QWidget*, const QString& text) override { texts << text; }
+    void Warning(QWidget*, const QString& text) override {
+        texts << text;
+        if (whileOpen)
+            whileOpen();
+    }
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         texts << caption + ": " + text;
+        if (whileOpen)
+            whileOpen();
         const bool answer = answers.empty() ? false : answers.front();
         if (!answers.empty())
             answers.pop_front();
@@ -20,6 +27,8 @@ public:
     }
     QStringList texts;
     std::deque<bool> answers;
+    // What happens while a box is open (a global key, a command), as a person or a script does it.
+    std::function<void()> whileOpen;
 };
 
 // Passes every box on to boxes that someone else keeps (a fixture's recorder outlives the services).

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs a program inside a private headless Wayland compositor, as the Wayland tests and benchmarks
+# need it:
+#   run-on-wayland.sh [--compositor sway|weston] [--stage FILE]... -- PROGRAM [ARGUMENTS]
+# sway (the default) offers the virtual pointer, the layer shell and Xwayland; weston offers neither
+# pointer nor layer shell, as GNOME and KDE Plasma do not. The compositors refuse to run as root, so
+# under root everything here runs as the unprivileged user pointrel-e2e (made when missing). The staged files, and PROGRAM, are copied into a folder that user
+# can read (the build folder may lie where it cannot); PROGRAM finds them through $POINTREL_STAGE.
+# The session has Xwayland for X11 clients and a session bus for the accessibility tree.
+set -euo pipefail
+stage_files=()
+compositor=sway
+while [[ $# -gt 0 && "$1" != "--" ]]; do
+    case "$1" in
+    --stage) stage_files+=("$2") ;;
+    --compositor) compositor="$2" ;;
+    *) echo "usage: $0 [--compositor sway|weston] [--stage FILE]... -- PROGRAM [ARGUMENTS]" >&2; exit 2 ;;
+    esac
+    shift 2
+done
+shift
+program="$1"
+shift
+
+tools=(dbus-launch)
+[[ "$compositor" == sway ]] && tools+=(sway swaymsg Xwayland) || tools+=(weston)
+for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null || { echo "run-in-sway: $tool is not installed" >&2; exit 1; }
+done
+
+user="$(id -un)"
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+    user=pointrel-e2e
+    if ! id "$user" >/dev/null 2>&1; then
+        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    fi
+    as_user=(runuser -u "$user" --)
+fi
+
+stage="$(mktemp -d /tmp/pointrel-wayland.XXXXXX)"
+compositor_pid=""
+dbus_pid=""
+program_pid=""
+cleanup() {
+    if [[ -n "$dbus_pid" ]]; then
+        # The accessibility bus was started by this session bus; it goes with it.
+        pkill -P "$dbus_pid" 2>/dev/null || true
+        kill "$dbus_pid" 2>/dev/null || true
+    fi
+    # Whatever the program left running (it runs in a session of its own).
+    [[ -n "$program_pid" ]] && kill -KILL -- "-$program_pid" 2>/dev/null || true
+    if [[ -n "$compositor_pid" ]]; then
+        kill "$compositor_pid" 2>/dev/null || true
+        wait "$compositor_pid" 2>/dev/null || true
+    fi
+    rm -rf "$stage"
+}
+trap cleanup EXIT
+
+mkdir -p "$stage/home" "$stage/runtime" "$stage/tmp"
+for file in "${stage_files[@]}" "$program"; do cp "$file" "$stage/"; done
+cat >"$stage/sway.config" <<'CONFIG'
+output HEADLESS-1 resolution 1280x800 position 0 0
+xwayland enable
+default_border none
+default_floating_border none
+focus_follows_mouse no
+CONFIG
+chown -R "$user" "$stage"
+chmod 700 "$stage/runtime"
+chmod 755 "$stage"
+
+base_env=(HOME="$stage/home" XDG_RUNTIME_DIR="$stage/runtime" TMPDIR="$stage/tmp" PATH=/usr/local/bin:/usr/bin:/bin
+          LANG=C.UTF-8)
+if [[ "$compositor" == sway ]]; then
+    "${as_user[@]}" env -i "${base_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$stage/sway.config" >"$stage/compositor.log" 2>&1 &
+else
+    "${as_user[@]}" env -i "${base_env[@]}" weston -B headless-backend.so --socket=wayland-pointrel --width=1280 \
+        --height=800 >"$stage/compositor.log" 2>&1 &
+fi
+compositor_pid=$!
+socket=""
+swaysock=""
+for _ in $(seq 300); do
+    socket="$(cd "$stage/runtime" && ls wayland-* 2>/dev/null | grep -v '\.lock$' | head -1 || true)"
+    [[ "$compositor" == sway ]] && swaysock="$(ls "$stage"/runtime/sway-ipc.*.sock 2>/dev/null | head -1 || true)"
+    [[ -n "$socket" && ("$compositor" != sway || -n "$swaysock") ]] && break
+    kill -0 "$compositor_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [[ -z "$socket" || ("$compositor" == sway && -z "$swaysock") ]]; then
+    echo "run-on-wayland: $compositor did not start" >&2
+    cat "$stage/compositor.log" >&2
+    exit 1
+fi
+session_env=("${base_env[@]}" WAYLAND_DISPLAY="$socket" POINTREL_STAGE="$stage" POINTREL_COMPOSITOR="$compositor")
+if [[ "$compositor" == sway ]]; then
+    session_env+=(SWAYSOCK="$swaysock")
+    # The X display sway gives its X11 clients.
+    "${as_user[@]}" env -i "${session_env[@]}" swaymsg -q exec "echo \$DISPLAY > $stage/x-display"
+    for _ in $(seq 50); do [[ -s "$stage/x-display" ]] && break; sleep 0.1; done
+fi
+bus="$("${as_user[@]}" env -i "${session_env[@]}" dbus-launch --sh-syntax)"
+eval "$bus"
+dbus_pid="${DBUS_SESSION_BUS_PID:-}"
+status=0
+setsid "${as_user[@]}" env -i "${session_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+    POINTREL_X_DISPLAY="$(cat "$stage/x-display" 2>/dev/null || true)" \
+    "$stage/$(basename "$program")" "$@" &
+program_pid=$!
+wait "$program_pid" || status=$?
+exit "$status"
