@@ -57,3 +57,8 @@ std::string ComboText(std::string_view itemText, int position);
 // The longest start of a text that fits maxBytes in the code page of simplified Chinese, never cut
 // inside a character (the notification icon's tip holds 63 bytes of it).
 std::string CodePagePrefix(std::string_view utf8, std::size_t maxBytes);
+
+// The most characters the editor's number fields (order, x, y, delay, period) hold: a 32-bit number
+// with its sign; and the most the content field holds. Counted in UTF-16 units, as the fields count.
+inline constexpr int kNumberFieldLength = 11;
+inline constexpr int kNoteFieldLength = 4096;
