@@ -51,6 +51,10 @@ std::string PaddedOrder(std::string_view order);
 // The 0-based place of the first row whose order (column 1) equals the padded order, or -1.
 long long FindOrder(const std::vector<std::string>& orders, std::string_view paddedOrder);
 
+// The order number of a copy: one above the highest whole number the orders begin with, padded,
+// or, where that would not fit the order field, the lowest whole number no order holds.
+std::string NextFreeOrder(const std::vector<std::string>& orders);
+
 // A combo's choice as it is stored: the item's text, a backslash and its position.
 std::string ComboText(std::string_view itemText, int position);
 
