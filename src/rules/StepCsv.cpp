@@ -1,5 +1,6 @@
 #include "rules/StepCsv.h"
 
+#include "rules/ExecutionRules.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
 #include "rules/TimingRules.h"
@@ -182,7 +183,7 @@ std::string CheckStep(std::vector<std::string>& fields, std::string_view periodT
     if (std::string problem = NumberFieldProblem(kDelay, fields[4], false); !problem.empty())
         return problem;
     if (DelayRefused(fields[4], periodText))
-        return Texts::CsvDelayOverPeriod(periodText);
+        return Texts::CsvDelayOverPeriod(ReadNumber(periodText));
     std::optional<std::string> clickKind = ComboTextOf(fields[5], Texts::kClickKinds);
     if (!clickKind)
         return std::string(Texts::kCsvClickKind);

@@ -117,6 +117,7 @@ inline constexpr std::string_view kImportRefused = "导入失败，未导入任�
 inline std::string ImportRefusedAt(std::size_t line, std::string_view reason) {
     return std::string(kImportRefused) + "第" + std::to_string(line) + "行：" + std::string(reason);
 }
+inline constexpr std::string_view kImportWhileRunning = "正在执行，请先停止执行（F2）再导入";
 inline constexpr std::string_view kFileUnreadable = "无法读取文件：";
 inline constexpr std::string_view kFileNotRegular = "不是普通文件：";
 inline constexpr std::string_view kFileTooLarge = "文件太大（超过 64 MB）";
@@ -143,8 +144,8 @@ inline std::string CsvPositionCharacters(std::string_view field) {
 inline std::string CsvTooLong(std::string_view field, int characters) {
     return "“" + std::string(field) + "”超过 " + std::to_string(characters) + " 个字符";
 }
-inline std::string CsvDelayOverPeriod(std::string_view period) {
-    return "延时秒数大于执行秒数（" + std::string(period) + "）";
+inline std::string CsvDelayOverPeriod(int period) {
+    return "延时秒数大于执行秒数（" + std::to_string(period) + "）";
 }
 inline constexpr std::string_view kCsvClickKind = "“执行状态”应为“单击鼠标”或“双击鼠标”";
 inline constexpr std::string_view kCsvButton = "“执行方式”应为“右键”或“左键”";

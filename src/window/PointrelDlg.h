@@ -5,6 +5,7 @@
 #include "rules/ExecutionRules.h"
 #include "storage/SettingsStore.h"
 #include "storage/StepStore.h"
+#include "storage/StepTransfer.h"
 #include "window/ControlTable.h"
 
 #include <QIcon>
@@ -76,6 +77,11 @@ public:
     void CopyStep();
     void ExportList();
     void ImportList();
+    // The list to a file and back as those two items do, without their dialogs and messages (also for
+    // the command line through the running program). An import is refused while the cycle runs; one
+    // that stores the steps shows them in the list.
+    StepTransferResult ExportToFile(const std::string& file);
+    StepTransferResult ImportFromFile(const std::string& file);
     void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
 
     // Step editing (steps/StepEditHandlers.cpp).

@@ -82,11 +82,14 @@ void CPointrelDlg::UpdateStepMenu() {
 }
 
 void CPointrelDlg::OpenStepMenu(int row, const QPoint& globalPos) {
-    if (row >= 0 && row < m_stepModel->rowCount() && m_stepList->isEnabled()) {
-        // The menu acts on the row it was opened on, and shows which one that is.
-        const QModelIndex index = m_stepModel->index(row, 0);
-        m_stepList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
+    // The menu acts on the row it was opened on, and shows which one that is; opened below the rows,
+    // on none.
+    if (m_stepList->isEnabled()) {
+        if (row >= 0 && row < m_stepModel->rowCount())
+            m_stepList->selectionModel()->setCurrentIndex(
+                m_stepModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            m_stepList->selectionModel()->clearSelection();
     }
     UpdateStepMenu();
     m_stepMenu->popup(globalPos);
@@ -176,6 +179,25 @@ void CPointrelDlg::CopyStep() {
     SelectRowWhere([&copy](const StepRow& row) { return row.record.Serialnumber == copy.Serialnumber; });
 }
 
+StepTransferResult CPointrelDlg::ExportToFile(const std::string& file) {
+    return ExportSteps(m_connection, file);
+}
+
+StepTransferResult CPointrelDlg::ImportFromFile(const std::string& file) {
+    // A pass reads the list's rows: they do not change under it.
+    if (m_cycle->Running())
+        return {false, std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning), 0};
+    // The delay rule holds against the period the window shows.
+    StepTransferResult result = ImportSteps(m_connection, file, FieldText(Idc::Period).toStdString());
+    if (result.ok) {
+        // Written through this program's own connection, which the file's change count does not
+        // tell the list about: it is read again.
+        m_stepsInLoadOrder = false;
+        InitializeEditor(); // the new steps follow the others, in stored order
+    }
+    return result;
+}
+
 void CPointrelDlg::ExportList() {
     if (m_cycle->Running())
         return;
@@ -183,8 +205,7 @@ void CPointrelDlg::ExportList() {
         m_fileDialogs->SaveFileName(this, QText(Texts::kExportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    const StepTransferResult result = ExportSteps(m_connection, FileBytes(file));
-    ShowMessage(this, QString::fromStdString(result.message));
+    ShowMessage(this, QString::fromStdString(ExportToFile(FileBytes(file)).message));
 }
 
 void CPointrelDlg::ImportList() {
@@ -194,10 +215,5 @@ void CPointrelDlg::ImportList() {
         m_fileDialogs->OpenFileName(this, QText(Texts::kImportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    // The delay rule holds against the period the window shows.
-    const StepTransferResult result =
-        ImportSteps(m_connection, FileBytes(file), FieldText(Idc::Period).toStdString());
-    if (result.ok)
-        InitializeEditor(); // the new steps follow the others, in stored order
-    ShowMessage(this, QString::fromStdString(result.message));
+    ShowMessage(this, QString::fromStdString(ImportFromFile(FileBytes(file)).message));
 }
