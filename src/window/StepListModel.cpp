@@ -49,13 +49,19 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const {
 }
 
 void StepListModel::SetMarkedRow(int row) {
-    if (row < 0 || row >= rowCount())
-        row = -1;
-    if (row == m_marked)
+    m_marked = row >= 0 && row < rowCount() ? row : -1;
+    if (m_showPending || m_marked == m_shownMark)
         return;
-    const int old = std::exchange(m_marked, row);
-    MarkChanged(old);
-    MarkChanged(row);
+    m_showPending = true;
+    QMetaObject::invokeMethod(this, &StepListModel::ShowMark, Qt::QueuedConnection);
+}
+
+void StepListModel::ShowMark() {
+    m_showPending = false;
+    if (m_marked == m_shownMark)
+        return;
+    MarkChanged(std::exchange(m_shownMark, m_marked));
+    MarkChanged(m_marked);
 }
 
 void StepListModel::MarkChanged(int row) {
@@ -82,7 +88,7 @@ void StepListModel::Clear() {
 void StepListModel::SetRows(std::vector<StepRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    m_marked = -1;
+    m_marked = m_shownMark = -1;
     endResetModel();
 }
 
@@ -112,8 +118,9 @@ void StepListModel::Reorder(const std::vector<std::size_t>& order) {
             place = from;
         }
     }
-    if (m_marked >= 0)
-        m_marked = newPlace[static_cast<std::size_t>(m_marked)];
+    for (int* mark : {&m_marked, &m_shownMark})
+        if (*mark >= 0)
+            *mark = newPlace[static_cast<std::size_t>(*mark)];
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
