@@ -36,6 +36,15 @@ void Exec(QSqlQuery& query) {
         throw DatabaseErrorFrom(query.lastError());
 }
 
+// Runs a prepared insert of the seven fields for one step.
+void Insert(QSqlQuery& insert, const StepRecord& step) {
+    StepRecord copy = step;
+    int place = 0;
+    for (const std::string* field : Fields(copy))
+        insert.bindValue(place++, Text(*field));
+    Exec(insert);
+}
+
 QSqlQuery Prepared(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.prepare(sql))
@@ -88,14 +97,6 @@ bool StepStore::ChangedSinceRead() {
 QSqlQuery StepStore::PreparedInsert() {
     return Prepared(m_db, QStringLiteral("INSERT INTO record_table (%1) VALUES (?, ?, ?, ?, ?, ?, ?)")
                               .arg(QLatin1String(kColumns)));
-}
-
-void StepStore::Insert(QSqlQuery& insert, const StepRecord& step) {
-    StepRecord copy = step;
-    int place = 0;
-    for (const std::string* field : Fields(copy))
-        insert.bindValue(place++, Text(*field));
-    Exec(insert);
 }
 
 std::int64_t StepStore::Add(const StepRecord& step) {

@@ -57,7 +57,6 @@ private:
     std::optional<qint64> DataVersion();
     // Whether the step with that id holds `shown` now.
     bool StillHolds(std::int64_t id, const StepRecord& shown);
-    void Insert(QSqlQuery& insert, const StepRecord& step);
     QSqlQuery PreparedInsert();
     // Runs `write` in one write transaction when `check` says yes; commits, or rolls back (also on a
     // throw).

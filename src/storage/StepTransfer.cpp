@@ -13,7 +13,7 @@ namespace {
 // A list file is a few megabytes at most; a bigger one is not one, and reading it would only take time.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 
-StepTransferResult Refused(std::string reason) {
+StepTransferResult Refused(const std::string& reason) {
     return {false, std::string(Texts::kImportRefused) + reason, 0};
 }
 } // namespace
