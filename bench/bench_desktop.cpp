@@ -119,8 +119,9 @@ void Throughput(const XConnection& x) {
         program->kill();
         program->waitForFinished();
     }
-    // One pass of the program over the steps, clicks per second as the target received them.
-    const auto passRate = [&](const QString& executable, std::size_t* arrived) {
+    // One pass of the program over the steps, clicks per second as the target received them; cpuMs
+    // gets the program's own CPU time over the pass, which a busy machine disturbs less.
+    const auto passRate = [&](const QString& executable, std::size_t* arrived, double* cpuMs = nullptr) {
         ClickTarget target(kTarget);
         Sandbox sandbox(true, QStringLiteral("deep/program"), executable);
         QString sql = QStringLiteral("BEGIN;");
@@ -133,10 +134,13 @@ void Throughput(const XConnection& x) {
         sandbox.Sql(sql + QStringLiteral("COMMIT;") + Settings(3, "1"));
         auto program = sandbox.Launch();
         WaitForWindow(x, program->processId());
+        const double cpuBefore = CpuSeconds(program->processId());
         // No polling of the target while the pass runs: the measuring must not compete for the CPU.
         QThread::msleep(3000 + 3000);
         WaitFor([&] { return target.Presses().size() >= std::size_t(steps); }, 30000);
         const auto presses = target.Presses();
+        if (cpuMs)
+            *cpuMs = 1000.0 * (CpuSeconds(program->processId()) - cpuBefore);
         program->kill();
         program->waitForFinished();
         const std::size_t n = std::min<std::size_t>(presses.size(), steps);
@@ -158,20 +162,26 @@ void Throughput(const XConnection& x) {
     const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS")
                            ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"))
                            : 5;
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
     for (int round = 0; round < rounds; ++round) {
-        theirs.push_back(passRate(baseline, &n));
-        ours.push_back(passRate(QStringLiteral(POINTREL_EXE), &n));
-        std::printf("throughput: round %d: baseline %.0f, this build %.0f clicks/s\n", round + 1,
-                    theirs.back(), ours.back());
+        double cpu = 0;
+        theirs.push_back(passRate(baseline, &n, &cpu));
+        theirsCpu.push_back(cpu);
+        ours.push_back(passRate(QStringLiteral(POINTREL_EXE), &n, &cpu));
+        oursCpu.push_back(cpu);
+        std::printf(
+            "throughput: round %d: baseline %.0f clicks/s (%.0f ms CPU), this build %.0f clicks/s (%.0f "
+            "ms CPU)\n",
+            round + 1, theirs.back(), theirsCpu.back(), ours.back(), oursCpu.back());
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("throughput: median of %d rounds: baseline %.0f, this build %.0f clicks/s (%+.1f %%)\n",
-                int(ours.size()), median(theirs), median(ours),
-                100.0 * (median(ours) / median(theirs) - 1.0));
+    std::printf("throughput: median of %d rounds: baseline %.0f, this build %.0f clicks/s (%+.1f %%); the "
+                "program's CPU time for the pass: baseline %.0f ms, this build %.0f ms (%+.1f %%)\n",
+                int(ours.size()), median(theirs), median(ours), 100.0 * (median(ours) / median(theirs) - 1.0),
+                median(theirsCpu), median(oursCpu), 100.0 * (median(oursCpu) / median(theirsCpu) - 1.0));
 }
 
 void CpuAndMemory(const XConnection& x) {
