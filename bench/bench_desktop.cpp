@@ -119,31 +119,69 @@ void Throughput(const XConnection& x) {
         program->kill();
         program->waitForFinished();
     }
-    ClickTarget target(kTarget);
-    Sandbox sandbox;
-    QString sql = QStringLiteral("BEGIN;");
-    for (int i = 0; i < steps; ++i)
-        sql += QStringLiteral(
-                   "INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
-                   .arg(i + 1)
-                   .arg(10 + i % 380)
-                   .arg(10 + (i / 380) % 280);
-    sandbox.Sql(sql + QStringLiteral("COMMIT;") + Settings(3, "1"));
-    auto program = sandbox.Launch();
-    WaitForWindow(x, program->processId());
-    // No polling of the target while the pass runs: the measuring must not compete for the CPU.
-    QThread::msleep(3000 + 3000);
-    WaitFor([&] { return target.Presses().size() >= std::size_t(steps); }, 30000);
-    const auto presses = target.Presses();
-    program->kill();
-    program->waitForFinished();
-    const std::size_t n = std::min<std::size_t>(presses.size(), steps);
-    const double ms = n > 1 ? std::max(1.0, double(presses[n - 1].time - presses.front().time)) : 1.0;
-    const double rate = double(n) * 1000.0 / ms;
+    // One pass of the program over the steps, clicks per second as the target received them; cpuMs
+    // gets the program's own CPU time over the pass, which a busy machine disturbs less.
+    const auto passRate = [&](const QString& executable, std::size_t* arrived, double* cpuMs = nullptr) {
+        ClickTarget target(kTarget);
+        Sandbox sandbox(true, QStringLiteral("deep/program"), executable);
+        QString sql = QStringLiteral("BEGIN;");
+        for (int i = 0; i < steps; ++i)
+            sql += QStringLiteral(
+                       "INSERT INTO record_table VALUES ('%1','t','%2','%3','0','单击鼠标\\0','左键\\1');")
+                       .arg(i + 1)
+                       .arg(10 + i % 380)
+                       .arg(10 + (i / 380) % 280);
+        sandbox.Sql(sql + QStringLiteral("COMMIT;") + Settings(3, "1"));
+        auto program = sandbox.Launch();
+        WaitForWindow(x, program->processId());
+        const double cpuBefore = CpuSeconds(program->processId());
+        // No polling of the target while the pass runs: the measuring must not compete for the CPU.
+        QThread::msleep(3000 + 3000);
+        WaitFor([&] { return target.Presses().size() >= std::size_t(steps); }, 30000);
+        const auto presses = target.Presses();
+        if (cpuMs)
+            *cpuMs = 1000.0 * (CpuSeconds(program->processId()) - cpuBefore);
+        program->kill();
+        program->waitForFinished();
+        const std::size_t n = std::min<std::size_t>(presses.size(), steps);
+        const double ms = n > 1 ? std::max(1.0, double(presses[n - 1].time - presses.front().time)) : 1.0;
+        *arrived = n;
+        return double(n) * 1000.0 / ms;
+    };
+    std::size_t n = 0;
+    const double rate = passRate(QStringLiteral(POINTREL_EXE), &n);
     std::printf(
-        "throughput: one pass of %d steps: %zu clicks arrived in %.0f ms = %.0f clicks/s (%.0f %% of the "
-        "plain loop with the window open, %.0f %% of it on an empty display)\n",
-        steps, n, ms, rate, 100.0 * rate / plainRate, 100.0 * rate / plainAlone);
+        "throughput: one pass of %d steps: %zu clicks arrived = %.0f clicks/s (%.0f %% of the plain loop "
+        "with the window open, %.0f %% of it on an empty display)\n",
+        steps, n, rate, 100.0 * rate / plainRate, 100.0 * rate / plainAlone);
+
+    // Against another build (BENCH_BASELINE_EXE), in turns, so that a busy machine weighs on both alike.
+    const QString baseline = qEnvironmentVariable("BENCH_BASELINE_EXE");
+    if (baseline.isEmpty())
+        return;
+    const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS")
+                           ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"))
+                           : 5;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
+    for (int round = 0; round < rounds; ++round) {
+        double cpu = 0;
+        theirs.push_back(passRate(baseline, &n, &cpu));
+        theirsCpu.push_back(cpu);
+        ours.push_back(passRate(QStringLiteral(POINTREL_EXE), &n, &cpu));
+        oursCpu.push_back(cpu);
+        std::printf(
+            "throughput: round %d: baseline %.0f clicks/s (%.0f ms CPU), this build %.0f clicks/s (%.0f "
+            "ms CPU)\n",
+            round + 1, theirs.back(), theirsCpu.back(), ours.back(), oursCpu.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("throughput: median of %d rounds: baseline %.0f, this build %.0f clicks/s (%+.1f %%); the "
+                "program's CPU time for the pass: baseline %.0f ms, this build %.0f ms (%+.1f %%)\n",
+                int(ours.size()), median(theirs), median(ours), 100.0 * (median(ours) / median(theirs) - 1.0),
+                median(theirsCpu), median(oursCpu), 100.0 * (median(oursCpu) / median(theirsCpu) - 1.0));
 }
 
 void CpuAndMemory(const XConnection& x) {

@@ -1,8 +1,11 @@
-// Prints the time of LoadSteps, of a header sort, of the start-up, of a pass, and of an add, an update and
-// a delete for 1,000, 10,000 and 100,000 steps, in the real window under Qt's offscreen platform.
+// Prints the time of LoadSteps, of a header sort, of the start-up, of a pass (with the running row's mark
+// and without it), and of an add, an update and a delete for 1,000, 10,000 and 100,000 steps, in the real
+// window under Qt's offscreen platform; then the export and the import of a list of 100,000 steps.
 #include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
+#include "rules/StepCsv.h"
 #include "storage/Connection.h"
+#include "storage/StepTransfer.h"
 #include "support/FakeClock.h"
 #include "support/TestDatabase.h"
 #include "support/fake/FakePlatformServices.h"
@@ -11,12 +14,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 namespace {
 class SilentBoxes final : public IMessageBoxes {
@@ -89,10 +95,75 @@ EditTimes MeasureEdits(CPointrelDlg& dlg, int rows) {
     return t;
 }
 
+// The list of 100,000 steps exported, and imported into an empty list: through the entry points the
+// command line uses, and through the window (which then shows the list), each three times.
+void MeasureTransfer() {
+    constexpr int kRows = 100000;
+    QTemporaryDir folder;
+    const std::string file = QFile::encodeName(folder.filePath(QStringLiteral("list.csv"))).toStdString();
+    std::vector<double> exports, imports, windowImports, parses;
+    for (int run = 0; run < 3; ++run) {
+        TestDatabase source;
+        Fill(source, kRows);
+        Connection from;
+        from.Open(source.Path());
+        QElapsedTimer timer;
+        timer.start();
+        const StepTransferResult exported = ExportSteps(from, file);
+        exports.push_back(timer.nsecsElapsed() / 1e6);
+        if (!exported.ok || exported.count != kRows)
+            std::fprintf(stderr, "export: %s\n", exported.message.c_str());
+
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        timer.restart();
+        const CsvReadResult read = ReadStepsCsv(bytes, "10");
+        parses.push_back(timer.nsecsElapsed() / 1e6);
+        if (read.steps.size() != kRows)
+            std::fprintf(stderr, "parse: %zu steps\n", read.steps.size());
+
+        TestDatabase target;
+        target.Exec(QStringLiteral(
+            "INSERT INTO configuration_table VALUES ('10','0','0','bench','0','0','1','0','0')"));
+        Connection to;
+        to.Open(target.Path());
+        timer.restart();
+        const StepTransferResult imported = ImportSteps(to, file);
+        imports.push_back(timer.nsecsElapsed() / 1e6);
+        if (!imported.ok || imported.count != kRows)
+            std::fprintf(stderr, "import: %s\n", imported.message.c_str());
+
+        TestDatabase shown;
+        shown.Exec(QStringLiteral(
+            "INSERT INTO configuration_table VALUES ('10','0','0','bench','0','0','1','0','0')"));
+        Connection windowConnection;
+        windowConnection.Open(shown.Path());
+        auto platform = CreateFakePlatformServices();
+        platform->messageBoxes = std::make_unique<SilentBoxes>();
+        FakeClock clock;
+        CPointrelDlg dlg(windowConnection, *platform, clock);
+        dlg.OnInitDialog();
+        dlg.show();
+        QApplication::processEvents();
+        timer.restart();
+        const StepTransferResult inWindow = dlg.ImportFromFile(file);
+        QApplication::processEvents();
+        windowImports.push_back(timer.nsecsElapsed() / 1e6);
+        if (!inWindow.ok || dlg.StepModel()->rowCount() != kRows)
+            std::fprintf(stderr, "window import: %s\n", inWindow.message.c_str());
+    }
+    std::printf("\nlist file of %d steps (%.1f MB), median of 3 runs:\n", kRows,
+                double(QFile(QString::fromStdString(file)).size()) / 1e6);
+    std::printf("  export %.1f ms; read and check %.1f ms; import %.1f ms; import in the window, list shown, "
+                "%.1f ms\n",
+                MedianMs(exports), MedianMs(parses), MedianMs(imports), MedianMs(windowImports));
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("%-10s %14s %14s %14s %14s\n", "rows", "LoadSteps ms", "sort ms", "start-up ms", "pass ms");
+    std::printf("%-10s %14s %14s %14s %14s %16s\n", "rows", "LoadSteps ms", "sort ms", "start-up ms",
+                "pass ms", "pass, no mark ms");
     std::vector<EditTimes> edits;
     for (const int rows : {1000, 10000, 100000}) {
         TestDatabase db;
@@ -122,14 +193,28 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             sorts.push_back(timer.nsecsElapsed() / 1e6);
         }
-        // One pass with the fake pointer, all delays 0: the program's own cost per step.
-        dlg.Cycle().start(10, {});
-        timer.restart();
-        clock.Advance(std::chrono::seconds(10));
-        const double pass = timer.nsecsElapsed() / 1e6;
-        dlg.Cycle().stop();
-        std::printf("%-10d %14.1f %14.1f %14.1f %14.1f\n", rows, MedianMs(loads), MedianMs(sorts), startup,
-                    pass);
+        // Passes with the fake pointer, all delays 0: the program's own cost per step, with the list
+        // marking the row whose click comes next and, in turns, without (the mark's connection cut).
+        const auto passMs = [&] {
+            dlg.Cycle().start(10, {});
+            QElapsedTimer passTimer;
+            passTimer.start();
+            clock.Advance(std::chrono::seconds(10));
+            QApplication::processEvents(); // the repaints the marks asked for
+            const double ms = passTimer.nsecsElapsed() / 1e6;
+            dlg.Cycle().stop();
+            return ms;
+        };
+        std::vector<double> marked, unmarked;
+        for (int run = 0; run < 5; ++run) {
+            marked.push_back(passMs());
+            QObject::disconnect(&dlg.Cycle(), &ExecutionCycle::rowAboutToBeClicked, dlg.StepModel(), nullptr);
+            unmarked.push_back(passMs());
+            QObject::connect(&dlg.Cycle(), &ExecutionCycle::rowAboutToBeClicked, dlg.StepModel(),
+                             &StepListModel::SetMarkedRow);
+        }
+        std::printf("%-10d %14.1f %14.1f %14.1f %14.1f %16.1f\n", rows, MedianMs(loads), MedianMs(sorts),
+                    startup, MedianMs(marked), MedianMs(unmarked));
         edits.push_back(MeasureEdits(dlg, rows));
         std::printf("%-10s capture timer running while capture is off: %s\n", "",
                     dlg.CaptureTimerActive() ? "yes" : "no");
@@ -138,5 +223,6 @@ int main(int argc, char** argv) {
                 "add ms", "update ms", "delete ms");
     for (const EditTimes& t : edits)
         std::printf("%-10d %14.1f %14.1f %14.1f\n", t.rows, t.add, t.update, t.remove);
+    MeasureTransfer();
     return 0;
 }

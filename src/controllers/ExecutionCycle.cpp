@@ -43,12 +43,21 @@ std::chrono::milliseconds ExecutionCycle::PeriodInterval() const {
     return m_periodTimer->Interval();
 }
 
+int ExecutionCycle::SecondsToNextPass() const {
+    if (!Running() || m_tickPending)
+        return 0;
+    const auto remaining = std::chrono::ceil<std::chrono::seconds>(m_nextTick - m_clock.Now());
+    return static_cast<int>(std::max<std::chrono::seconds::rep>(remaining.count(), 0));
+}
+
 void ExecutionCycle::start(int periodSeconds, const BatchOptions& batch) {
     m_batch = batch;
     m_seconds = 0;
+    m_passes = 0;
     m_secondsTimer->Start(std::chrono::seconds(1));
     m_periodTimer->Start(
         std::chrono::milliseconds(std::max(kMinimumTimerMilliseconds, SecondsToMilliseconds(periodSeconds))));
+    m_nextTick = m_clock.Now() + m_periodTimer->Interval();
     SetSwitchedOn(true);
     emit started();
 }
@@ -75,6 +84,7 @@ void ExecutionCycle::halt() {
 }
 
 void ExecutionCycle::OnPeriodTick() {
+    m_nextTick = m_clock.Now() + m_periodTimer->Interval();
     // A tick that falls due during a pass waits for its end; further ones merge into it.
     if (m_pass.active)
         m_tickPending = true;
@@ -89,6 +99,7 @@ void ExecutionCycle::OnSecondsTick() {
 
 void ExecutionCycle::StartPass() {
     m_tickPending = false;
+    ++m_passes;
     m_pass = PassState{true, 0, false, m_clock.Now()};
     ContinuePass();
 }
@@ -111,8 +122,7 @@ void ExecutionCycle::ContinuePass() {
             }
         }
         m_pass.waited = false;
-        Click(ChooseClick(m_batch, row.Column(6), row.Column(7)), ReadNumber(row.Column(3)),
-              ReadNumber(row.Column(4)));
+        ClickStep(row, m_batch);
         ++m_pass.row;
         if (m_clock.Now() - sliceStart > kSliceBudget && m_pass.row < m_rows.RowCount()) {
             m_passWait->Start(std::chrono::milliseconds(0));
@@ -131,6 +141,11 @@ void ExecutionCycle::EndPass() {
     m_seconds = 0;
     emit rowAboutToBeClicked(-1);
     emit passFinished();
+}
+
+void ExecutionCycle::ClickStep(const StepRow& row, const BatchOptions& batch) {
+    Click(ChooseClick(batch, row.Column(6), row.Column(7)), ReadNumber(row.Column(3)),
+          ReadNumber(row.Column(4)));
 }
 
 void ExecutionCycle::Click(const ClickPlan& plan, int x, int y) {

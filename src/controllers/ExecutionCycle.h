@@ -31,6 +31,14 @@ public:
     std::chrono::milliseconds PeriodInterval() const;
     bool SecondsTicking() const;
     std::chrono::milliseconds SecondsInterval() const;
+    // Passes begun since the start.
+    int PassesSinceStart() const { return m_passes; }
+    // Whole seconds, rounded up, until the next pass is due; 0 when one waits for the pass in
+    // progress, or when the cycle does not run.
+    int SecondsToNextPass() const;
+
+    // One step's click, now, as a pass makes it (the test of a step): the move and the click.
+    void ClickStep(const StepRow& row, const BatchOptions& batch);
 
 public slots:
     // Starts the timers: the first pass comes one period from now. The batch options hold for the run.
@@ -79,4 +87,6 @@ private:
     } m_pass;
     // A period tick that fell due during a pass: the next pass starts when this one ends.
     bool m_tickPending = false;
+    int m_passes = 0;
+    IClock::TimePoint m_nextTick; // when the period timer is due next
 };

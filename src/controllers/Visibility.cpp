@@ -1,7 +1,9 @@
 #include "controllers/Visibility.h"
 
+#include "controllers/ExecutionCycle.h"
 #include "platform/NotificationIcon.h"
 #include "rules/StepRules.h"
+#include "rules/Texts.h"
 
 #include <QString>
 #include <utility>
@@ -28,7 +30,33 @@ void Visibility::SetStored(const std::string& accordingTo) {
 }
 
 void Visibility::SetTipName(const std::string& name) {
-    m_tip = CodePagePrefix(name, kTipBytes);
+    m_name = name;
+    m_tip = TipText();
+}
+
+void Visibility::FollowCycle(const ExecutionCycle& cycle) {
+    const auto update = [this, &cycle] {
+        ShowCycleState(cycle.Running(), cycle.PassesSinceStart(), cycle.SecondsToNextPass());
+    };
+    connect(&cycle, &ExecutionCycle::started, this, update);
+    connect(&cycle, &ExecutionCycle::stopped, this, update);
+    connect(&cycle, &ExecutionCycle::secondsChanged, this, update);
+}
+
+void Visibility::ShowCycleState(bool running, int passes, int secondsToNext) {
+    m_passes = passes;
+    m_secondsToNext = secondsToNext;
+    const bool changed = running != m_showsRunning;
+    m_showsRunning = running;
+    m_tip = TipText();
+    m_icon.SetTip(QString::fromStdString(m_tip));
+    if (changed)
+        m_icon.ShowRunning(running);
+}
+
+std::string Visibility::TipText() const {
+    return CodePagePrefix(m_showsRunning ? Texts::RunningTip(m_name, m_passes, m_secondsToNext) : m_name,
+                          kTipBytes);
 }
 
 void Visibility::addIcon() {

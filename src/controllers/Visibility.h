@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class ExecutionCycle;
 class INotificationIcon;
 
 // What the visibility controller does to the main window.
@@ -38,6 +39,11 @@ public:
     const std::string& AccordingTo() const { return m_accordingTo; }
     // The name the icon's tip shows (cut to what the tip holds).
     void SetTipName(const std::string& name);
+    // The icon shows whether the cycle runs, and its tip the passes and the seconds to the next one,
+    // brought up to date at the cycle's start, stop and seconds ticks: no timer of its own.
+    void FollowCycle(const ExecutionCycle& cycle);
+    // The tip and look for a running cycle with the passes and seconds given, or an idle one.
+    void ShowCycleState(bool running, int passes, int secondsToNext);
     bool HiddenAsMinimised() const { return m_minimisedAsHidden; }
     // Where the desktop offers no minimising (Wayland compositors such as sway), hiding without a
     // notification area hides the window all the same: the command line and a second start bring it
@@ -59,13 +65,19 @@ public slots:
 
 private:
     void Store(const std::string& value);
+    // The name alone, or with the cycle's state while it runs; cut to what the tip holds.
+    std::string TipText() const;
     void WatchNotificationArea();
 
     INotificationIcon& m_icon;
     IWindowSurface& m_window;
     std::function<void(const std::string&)> m_store;
     std::unique_ptr<ITimer> m_trayWatch;
+    std::string m_name;
     std::string m_tip;
+    bool m_showsRunning = false;
+    int m_passes = 0;
+    int m_secondsToNext = 0;
     std::string m_accordingTo;        // shown ("1") or hidden ("0"), as last loaded or changed
     std::string m_stored;             // what the settings row holds
     bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area

@@ -19,6 +19,10 @@ public:
     virtual void Add(const QString& tip) = 0;
     virtual void Remove() = 0;
     virtual bool Present() const = 0;
+    // The tip and the look follow the execution cycle: these change them also while the icon is
+    // there. The running look is the icon with a badge of its own.
+    virtual void SetTip(const QString& tip) = 0;
+    virtual void ShowRunning(bool running) = 0;
 
     std::function<void()> onDoubleClick;
     std::function<void(int command)> onCommand;

@@ -12,6 +12,7 @@ struct StepRecord {
     std::string Str_delay;         // seconds to wait before the click
     std::string Str_execution;     // "单击鼠标\0" or "双击鼠标\1"
     std::string Str_implement_way; // "右键\0" or "左键\1"
+    friend bool operator==(const StepRecord&, const StepRecord&) = default;
 };
 
 // A row of the step list: the load number (column 0), the seven fields (columns 1 to 7), and the id

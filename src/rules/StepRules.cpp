@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <numeric>
+#include <unordered_set>
 
 const std::string& StepRow::Column(int column) const {
     switch (column) {
@@ -165,6 +166,28 @@ long long FindOrder(const std::vector<std::string>& orders, std::string_view pad
         if (orders[i] == paddedOrder)
             return static_cast<long long>(i);
     return -1;
+}
+
+std::string NextFreeOrder(const std::vector<std::string>& orders) {
+    const std::unordered_set<std::string> taken(orders.begin(), orders.end());
+    // The leading digits, held below 10^11 (11 digits fill the field).
+    constexpr unsigned long long kLimit = 100000000000ULL;
+    unsigned long long highest = 0;
+    for (const std::string& order : orders) {
+        unsigned long long value = 0;
+        for (const char c : order) {
+            if (c < '0' || c > '9')
+                break;
+            value = std::min(value * 10 + static_cast<unsigned long long>(c - '0'), kLimit);
+        }
+        highest = std::max(highest, value);
+    }
+    unsigned long long next = highest + 1;
+    if (next >= kLimit)
+        next = 1;
+    while (taken.contains(PaddedOrder(std::to_string(next))))
+        ++next;
+    return PaddedOrder(std::to_string(next));
 }
 
 std::string ComboText(std::string_view itemText, int position) {

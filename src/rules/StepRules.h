@@ -51,9 +51,18 @@ std::string PaddedOrder(std::string_view order);
 // The 0-based place of the first row whose order (column 1) equals the padded order, or -1.
 long long FindOrder(const std::vector<std::string>& orders, std::string_view paddedOrder);
 
+// The order number of a copy: one above the highest whole number the orders begin with, padded,
+// or, where that would not fit the order field, the lowest whole number no order holds.
+std::string NextFreeOrder(const std::vector<std::string>& orders);
+
 // A combo's choice as it is stored: the item's text, a backslash and its position.
 std::string ComboText(std::string_view itemText, int position);
 
 // The longest start of a text that fits maxBytes in the code page of simplified Chinese, never cut
 // inside a character (the notification icon's tip holds 63 bytes of it).
 std::string CodePagePrefix(std::string_view utf8, std::size_t maxBytes);
+
+// The most characters the editor's number fields (order, x, y, delay, period) hold: a 32-bit number
+// with its sign; and the most the content field holds. Counted in UTF-16 units, as the fields count.
+inline constexpr int kNumberFieldLength = 11;
+inline constexpr int kNoteFieldLength = 4096;

@@ -120,4 +120,81 @@ inline std::string PeriodRefused(int row) {
     return std::string(kPeriodRefusedBefore) + std::to_string(row) + std::string(kPeriodRefusedAfter);
 }
 
+// The step list's context menu.
+inline constexpr std::string_view kMenuMoveUp = "上移";
+inline constexpr std::string_view kMenuMoveDown = "下移";
+inline constexpr std::string_view kMenuTestStep = "测试此步骤";
+inline constexpr std::string_view kMenuCopyStep = "复制为新步骤";
+inline constexpr std::string_view kMenuDelete = "删除";
+inline constexpr std::string_view kMenuExport = "导出列表…";
+inline constexpr std::string_view kMenuImport = "导入列表…";
+// The file dialogs of the export and the import.
+inline constexpr std::string_view kExportTitle = "导出列表";
+inline constexpr std::string_view kImportTitle = "导入列表";
+inline constexpr std::string_view kListFileFilter = "CSV 文件 (*.csv);;所有文件 (*)";
+
+// What a screen reader hears of the row whose click comes next in a running pass.
+inline constexpr std::string_view kNextClickRow = "下一个点击的步骤";
+
+// The notification icon's tip while the cycle runs: the name, the passes since the start and the
+// seconds until the next pass.
+inline std::string RunningTip(std::string_view name, int passes, int secondsToNext) {
+    return std::string(name) + " · 运行中 · 第" + std::to_string(passes) + "轮 · 下一轮 " +
+           std::to_string(secondsToNext) + " 秒后";
+}
+
+// A step list file: the header's words in the column order.
+inline constexpr std::string_view kListFileHeader[] = {"顺序", "内容",     "x轴",     "y轴",
+                                                       "延时", "执行状态", "执行方式"};
+// The messages of the export and the import; a refused import names the line and the reason.
+inline std::string Exported(std::size_t count, std::string_view file) {
+    return "已导出 " + std::to_string(count) + " 个步骤到文件：" + std::string(file);
+}
+inline constexpr std::string_view kExportFailed = "导出失败，无法写入文件：";
+inline std::string Imported(std::size_t count) {
+    return "已导入 " + std::to_string(count) + " 个步骤。";
+}
+inline constexpr std::string_view kImportRefused = "导入失败，未导入任何步骤。\n";
+inline std::string ImportRefusedAt(std::size_t line, std::string_view reason) {
+    return std::string(kImportRefused) + "第" + std::to_string(line) + "行：" + std::string(reason);
+}
+inline constexpr std::string_view kImportWhileRunning = "正在执行，请先停止执行（F2）再导入";
+inline constexpr std::string_view kFileUnreadable = "无法读取文件：";
+inline constexpr std::string_view kFileNotRegular = "不是普通文件：";
+inline constexpr std::string_view kFileTooLarge = "文件太大（超过 64 MB）";
+// The reasons of a refused line. A field is named by its header word.
+inline constexpr std::string_view kCsvEmptyFile = "文件是空的，缺少表头";
+inline constexpr std::string_view kCsvNotUtf8 = "不是 UTF-8 文本";
+inline constexpr std::string_view kCsvNulCharacter = "含有空字符，不是文本文件";
+inline constexpr std::string_view kCsvHeaderExpected = "表头应为：顺序,内容,x轴,y轴,延时,执行状态,执行方式";
+inline std::string CsvFieldCount(std::size_t count) {
+    return "应有 7 个字段，实有 " + std::to_string(count) + " 个";
+}
+inline constexpr std::string_view kCsvOpenQuote = "引号没有闭合";
+inline constexpr std::string_view kCsvAfterQuote = "右引号后只能是逗号或行尾";
+inline constexpr std::string_view kCsvBareQuote = "没有加引号的字段中不能有引号";
+inline std::string CsvFieldEmpty(std::string_view field) {
+    return "“" + std::string(field) + "”为空";
+}
+inline std::string CsvDigitsOnly(std::string_view field) {
+    return "“" + std::string(field) + "”只能含数字和“.”";
+}
+inline std::string CsvPositionCharacters(std::string_view field) {
+    return "“" + std::string(field) + "”只能含数字、“.”和开头的“-”";
+}
+inline std::string CsvTooLong(std::string_view field, int characters) {
+    return "“" + std::string(field) + "”超过 " + std::to_string(characters) + " 个字符";
+}
+inline std::string CsvDelayOverPeriod(int period) {
+    return "延时秒数大于执行秒数（" + std::to_string(period) + "）";
+}
+inline constexpr std::string_view kCsvClickKind = "“执行状态”应为“单击鼠标”或“双击鼠标”";
+inline constexpr std::string_view kCsvButton = "“执行方式”应为“右键”或“左键”";
+inline std::string CsvOrderRepeated(std::string_view order, std::size_t firstLine) {
+    return "顺序 " + std::string(order) + " 与第" + std::to_string(firstLine) + "行重复";
+}
+inline std::string CsvOrderInList(std::string_view order) {
+    return "顺序 " + std::string(order) + " 在列表中已存在";
+}
+
 } // namespace Texts

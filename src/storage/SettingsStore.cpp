@@ -1,6 +1,11 @@
 #include "storage/SettingsStore.h"
 
 #include "storage/Connection.h"
+#include "storage/DatabaseError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace {
 const char* ColumnOf(Setting field) {
@@ -59,4 +64,15 @@ void SettingsStore::Write(Setting field, const std::string& value) {
     rs.Move(0);
     rs.PutCollect(QString::fromLatin1(ColumnOf(field)), value);
     rs.Update();
+}
+
+std::optional<std::string> SettingsStore::StoredPeriod(const Connection& connection) {
+    // The first row, as the load takes it.
+    QSqlQuery query(connection.Database());
+    if (!query.exec(QStringLiteral("SELECT %1 FROM configuration_table LIMIT 1")
+                        .arg(QLatin1String(ColumnOf(Setting::Period)))))
+        throw DatabaseErrorFrom(query.lastError());
+    if (!query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toString().toStdString();
 }

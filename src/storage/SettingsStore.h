@@ -4,6 +4,7 @@
 #include "storage/Recordset.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class Connection;
@@ -36,6 +37,10 @@ public:
     // ones before it are in `read` and the error is thrown.
     void Load(ConfigurationRecord& read);
     void Write(Setting field, const std::string& value);
+
+    // The period the settings row holds, read without a load (which would make the row); nothing
+    // when there is no row or the field is NULL.
+    static std::optional<std::string> StoredPeriod(const Connection& connection);
 
 private:
     std::unique_ptr<Recordset> m_row;

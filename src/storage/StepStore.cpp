@@ -36,6 +36,15 @@ void Exec(QSqlQuery& query) {
         throw DatabaseErrorFrom(query.lastError());
 }
 
+// Runs a prepared insert of the seven fields for one step.
+void Insert(QSqlQuery& insert, const StepRecord& step) {
+    StepRecord copy = step;
+    int place = 0;
+    for (const std::string* field : Fields(copy))
+        insert.bindValue(place++, Text(*field));
+    Exec(insert);
+}
+
 QSqlQuery Prepared(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.prepare(sql))
@@ -85,45 +94,53 @@ bool StepStore::ChangedSinceRead() {
     return !version || *version != *m_readVersion;
 }
 
+QSqlQuery StepStore::PreparedInsert() {
+    return Prepared(m_db, QStringLiteral("INSERT INTO record_table (%1) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                              .arg(QLatin1String(kColumns)));
+}
+
 std::int64_t StepStore::Add(const StepRecord& step) {
-    QSqlQuery query =
-        Prepared(m_db, QStringLiteral("INSERT INTO record_table (%1) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                           .arg(QLatin1String(kColumns)));
-    StepRecord copy = step;
-    for (const std::string* field : Fields(copy))
-        query.addBindValue(Text(*field));
+    QSqlQuery query = PreparedInsert();
     m_wroteSinceRead = true;
-    Exec(query);
+    Insert(query, step);
     return query.lastInsertId().toLongLong();
 }
 
-template <class Write>
-StepStore::Outcome StepStore::WriteIfUnchanged(std::int64_t id, const StepRecord& shown, Write write) {
+bool StepStore::StillHolds(std::int64_t id, const StepRecord& shown) {
+    QSqlQuery read = Prepared(
+        m_db, QStringLiteral("SELECT %1 FROM record_table WHERE rowid = ?").arg(QLatin1String(kColumns)));
+    read.addBindValue(static_cast<qint64>(id));
+    Exec(read);
+    bool same = read.next();
+    StepRecord expected = shown;
+    int column = 0;
+    for (const std::string* field : Fields(expected))
+        same = same && TextOf(read.value(column++)) == *field;
+    return same;
+}
+
+template <class Check, class Write> bool StepStore::InTransaction(Check check, Write write) {
     m_wroteSinceRead = true;
     QSqlQuery begin(m_db);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw DatabaseErrorFrom(begin.lastError());
     try {
-        QSqlQuery read = Prepared(
-            m_db, QStringLiteral("SELECT %1 FROM record_table WHERE rowid = ?").arg(QLatin1String(kColumns)));
-        read.addBindValue(static_cast<qint64>(id));
-        Exec(read);
-        bool same = read.next();
-        StepRecord expected = shown;
-        int column = 0;
-        for (const std::string* field : Fields(expected))
-            same = same && TextOf(read.value(column++)) == *field;
-        read.finish();
-        if (same)
+        const bool go = check();
+        if (go)
             write();
         QSqlQuery end(m_db);
-        if (!end.exec(same ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
+        if (!end.exec(go ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
             throw DatabaseErrorFrom(end.lastError());
-        return same ? Outcome::Done : Outcome::Changed;
+        return go;
     } catch (...) {
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+}
+
+template <class Write>
+StepStore::Outcome StepStore::WriteIfUnchanged(std::int64_t id, const StepRecord& shown, Write write) {
+    return InTransaction([&] { return StillHolds(id, shown); }, write) ? Outcome::Done : Outcome::Changed;
 }
 
 StepStore::Outcome StepStore::Update(std::int64_t id, const StepRecord& shown, const StepRecord& values) {
@@ -147,4 +164,58 @@ StepStore::Outcome StepStore::Delete(std::int64_t id, const StepRecord& shown) {
         query.addBindValue(static_cast<qint64>(id));
         Exec(query);
     });
+}
+
+StepStore::Outcome StepStore::SwapOrders(const StoredStep& a, const StoredStep& b) {
+    const auto check = [&] { return StillHolds(a.id, a.record) && StillHolds(b.id, b.record); };
+    const auto write = [&] {
+        QSqlQuery query =
+            Prepared(m_db, QStringLiteral("UPDATE record_table SET Serialnumber = ? WHERE rowid = ?"));
+        for (const auto& [step, order] :
+             {std::pair{&a, &b.record.Serialnumber}, std::pair{&b, &a.record.Serialnumber}}) {
+            query.bindValue(0, Text(*order));
+            query.bindValue(1, static_cast<qint64>(step->id));
+            Exec(query);
+        }
+    };
+    return InTransaction(check, write) ? Outcome::Done : Outcome::Changed;
+}
+
+StepStore::Outcome StepStore::AddCopy(const StoredStep& source, const StepRecord& copy) {
+    const auto check = [&] {
+        if (!StillHolds(source.id, source.record))
+            return false;
+        QSqlQuery taken = Prepared(m_db, QStringLiteral("SELECT 1 FROM record_table WHERE Serialnumber = ?"));
+        taken.addBindValue(Text(copy.Serialnumber));
+        Exec(taken);
+        return !taken.next();
+    };
+    const auto write = [&] {
+        QSqlQuery insert = PreparedInsert();
+        Insert(insert, copy);
+    };
+    return InTransaction(check, write) ? Outcome::Done : Outcome::Changed;
+}
+
+bool StepStore::AddAll(
+    const std::vector<StepRecord>& steps,
+    const std::function<bool(const std::unordered_set<std::string>& storedOrders)>& accept) {
+    const auto check = [&] {
+        QSqlQuery read(m_db);
+        read.setForwardOnly(true);
+        if (!read.exec(QStringLiteral("SELECT Serialnumber FROM record_table")))
+            throw DatabaseErrorFrom(read.lastError());
+        std::unordered_set<std::string> orders;
+        while (read.next())
+            orders.insert(TextOf(read.value(0)));
+        if (read.lastError().isValid())
+            throw DatabaseErrorFrom(read.lastError());
+        return accept(orders);
+    };
+    const auto write = [&] {
+        QSqlQuery insert = PreparedInsert();
+        for (const StepRecord& step : steps)
+            Insert(insert, step);
+    };
+    return InTransaction(check, write);
 }

@@ -3,8 +3,12 @@
 #include "rules/StepRecord.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class Connection;
@@ -37,9 +41,26 @@ public:
     Outcome Update(std::int64_t id, const StepRecord& shown, const StepRecord& values);
     // Deletes the step with that id under the same condition.
     Outcome Delete(std::int64_t id, const StepRecord& shown);
+    // Gives each of the two steps the other's order number, both or neither, under the same
+    // condition for both.
+    Outcome SwapOrders(const StoredStep& a, const StoredStep& b);
+    // Stores a copy of a step after all others while the step still holds what the list showed and
+    // no step holds the copy's order number; Changed, and nothing written, otherwise.
+    Outcome AddCopy(const StoredStep& source, const StepRecord& copy);
+
+    // Adds the steps after all others in their order, all or none, in one write transaction.
+    // `accept` sees the order numbers stored at that moment; when it says no, nothing is written.
+    bool AddAll(const std::vector<StepRecord>& steps,
+                const std::function<bool(const std::unordered_set<std::string>& storedOrders)>& accept);
 
 private:
     std::optional<qint64> DataVersion();
+    // Whether the step with that id holds `shown` now.
+    bool StillHolds(std::int64_t id, const StepRecord& shown);
+    QSqlQuery PreparedInsert();
+    // Runs `write` in one write transaction when `check` says yes; commits, or rolls back (also on a
+    // throw).
+    template <class Check, class Write> bool InTransaction(Check check, Write write);
     // Runs check-then-write in one write transaction; false when the step no longer holds `shown`.
     template <class Write> Outcome WriteIfUnchanged(std::int64_t id, const StepRecord& shown, Write write);
 

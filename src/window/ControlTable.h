@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/StepRules.h"
+
 #include <QFont>
 #include <QRect>
 #include <span>
@@ -45,11 +47,8 @@ inline constexpr int BatchButton = 1039;
 inline constexpr int Static = -1; // the unnumbered labels
 } // namespace Idc
 
-// The most characters a number field (order, x, y, delay, period) holds: a 32-bit number with its
-// sign. A paste of megabytes is cut there as it arrives, so the field never lays out more.
-inline constexpr int kNumberFieldLength = 11;
-// The most characters the content field holds; a longer stored note is kept whole aside.
-inline constexpr int kNoteFieldLength = 4096;
+// kNumberFieldLength and kNoteFieldLength (rules/StepRules.h): a paste of megabytes is cut there as
+// it arrives, so a field never lays out more; a longer stored note is kept whole aside.
 
 enum class ControlKind { PushButton, ListView, Edit, StaticText, CheckBox, ComboBox, Icon };
 

@@ -55,9 +55,7 @@ void CPointrelDlg::ToggleExecution() {
     if (!on) {
         EndOverlayCaptureForRun();
         // The batch check boxes cannot change while the cycle runs.
-        m_cycle->start(period, BatchOptions{ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
-                                            ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),
-                                            ControlAs<QCheckBox>(Idc::BatchButton)->isChecked()});
+        m_cycle->start(period, CurrentBatchOptions());
         for (const int id : kCycleControls)
             Control(id)->setEnabled(false);
         value = "1";
@@ -75,6 +73,12 @@ void CPointrelDlg::ToggleExecution() {
         value = "0";
     }
     SaveSetting(Setting::Running, value);
+}
+
+BatchOptions CPointrelDlg::CurrentBatchOptions() const {
+    return {ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
+            ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),
+            ControlAs<QCheckBox>(Idc::BatchButton)->isChecked()};
 }
 
 void CPointrelDlg::ShowExecutionState() {

@@ -10,6 +10,7 @@
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
 #include "window/AboutDlg.h"
+#include "window/FileDialogs.h"
 #include "window/StepListModel.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -79,6 +81,9 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     BuildControls();
     m_cycle = new ExecutionCycle(*m_platform.pointer, m_clock, *m_stepModel, this);
     m_captureTimer->onTimeout = [this] { CaptureTick(); };
+    m_fileDialogs = CreateQtFileDialogs();
+    m_testClickTimer = m_clock.CreateTimer(true);
+    BuildStepMenu();
     WireEvents();
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
     m_trayIcon = m_platform.createNotificationIcon(m_hIcon, this);
@@ -95,6 +100,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         *m_trayIcon, *this, m_clock,
         [this](const std::string& value) { TrySaveSetting(Setting::Visible, value); }, this);
     m_visibility->SetMinimiseUnavailable(!m_platform.canMinimise);
+    m_visibility->FollowCycle(*m_cycle);
     // The key filter sees every key press of the application before it is dispatched.
     qApp->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -262,6 +268,10 @@ void CPointrelDlg::WireEvents() {
     connect(m_cycle, &ExecutionCycle::secondsChanged, this,
             [this](int seconds) { ControlAs<QLabel>(Idc::Seconds)->setText(QString::number(seconds)); });
     connect(m_cycle, &ExecutionCycle::passFinished, this, &CPointrelDlg::PassFinished);
+    // The row whose click comes next is marked; the pass's end (-1) clears the mark.
+    connect(m_cycle, &ExecutionCycle::rowAboutToBeClicked, m_stepModel, &StepListModel::SetMarkedRow);
+    connect(m_cycle, &ExecutionCycle::started, this, &CPointrelDlg::UpdateStepMenu);
+    connect(m_cycle, &ExecutionCycle::stopped, this, &CPointrelDlg::UpdateStepMenu);
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
 }
 
@@ -353,6 +363,30 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && widget &&
             widget->window() == this)
             return true;
+    }
+    // The step list's menu: a right click on the list, the menu key, Shift+F10; the Delete key.
+    if ((watched == m_stepList || watched == m_stepList->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (menu->reason() == QContextMenuEvent::Mouse) {
+            const QPoint at = m_stepList->viewport()->mapFromGlobal(menu->globalPos());
+            OpenStepMenu(m_stepList->indexAt(at).row(), menu->globalPos());
+        } else {
+            OpenKeyboardStepMenu();
+        }
+        return true;
+    }
+    if (watched == m_stepList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (!m_cycle->Running())
+                DeleteStep();
+            return true;
+        }
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            OpenKeyboardStepMenu();
+            return true;
+        }
     }
     // A click on the compact-view switch: a left press and its release on the label. The filter
     // sees the clicks of a disabled label too, and a disabled switch must not act.

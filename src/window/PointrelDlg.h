@@ -6,6 +6,7 @@
 #include "rules/ExecutionRules.h"
 #include "storage/SettingsStore.h"
 #include "storage/StepStore.h"
+#include "storage/StepTransfer.h"
 #include "window/ControlTable.h"
 
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,7 +26,9 @@ class INotificationIcon;
 class StepStore;
 class StepListModel;
 struct PlatformServices;
+class IFileDialogs;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -64,6 +68,28 @@ public:
     void InitializeEditor();
     void SortByColumn(int column);
     void SortByOrder();
+
+    // The step list's menu (StepMenuHandlers.cpp): a right click on the list, the menu key or
+    // Shift+F10 opens it on a row; its items act on the selected row and are off while the cycle runs.
+    QMenu* StepMenu() const { return m_stepMenu; }
+    // Opens the menu at a global position for the row (-1: none), which it selects.
+    void OpenStepMenu(int row, const QPoint& globalPos);
+    // From the keyboard: for the current row, below it.
+    void OpenKeyboardStepMenu();
+    // Swaps the step's order number with its neighbour's in the list sorted by order: -1 the one
+    // above, +1 the one below.
+    void MoveStep(int direction);
+    // Moves to the step's position and clicks once as a pass would, once the menu is gone.
+    void TestStep();
+    void CopyStep();
+    void ExportList();
+    void ImportList();
+    // The list to a file and back as those two items do, without their dialogs and messages (also for
+    // the command line through the running program). An import is refused while the cycle runs; one
+    // that stores the steps shows them in the list.
+    StepTransferResult ExportToFile(const std::string& file);
+    StepTransferResult ImportFromFile(const std::string& file);
+    void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
 
     // Step editing (steps/StepEditHandlers.cpp).
     void AddStep();
@@ -212,6 +238,28 @@ private:
     IClock& m_clock;
     ExecutionCycle* m_cycle = nullptr;
     std::unique_ptr<ITimer> m_captureTimer;
+
+    // The step list's menu and what it needs.
+    void BuildStepMenu();
+    // Its items enabled for the selected row and the cycle's state.
+    void UpdateStepMenu();
+    // The list's rows in ascending order of their order numbers (as a sort by order would show them).
+    std::vector<std::size_t> RowsByOrder() const;
+    // Selects the first row that matches, alone, and shows it.
+    void SelectRowWhere(const std::function<bool(const StepRow&)>& match);
+    // The batch options as the three check boxes hold them.
+    BatchOptions CurrentBatchOptions() const;
+    QMenu* m_stepMenu = nullptr;
+    QAction* m_moveUpAction = nullptr;
+    QAction* m_moveDownAction = nullptr;
+    QAction* m_testAction = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_importAction = nullptr;
+    std::unique_ptr<IFileDialogs> m_fileDialogs;
+    std::unique_ptr<ITimer> m_testClickTimer;
+    StepRow m_testClickStep;
 
     std::optional<QString>& HeldText(int editId);
     // Whole texts longer than their field: edits 1002 to 1006, then the period.

@@ -119,8 +119,12 @@ void CPointrelDlg::SortByColumn(int column) {
     SortDirection = NextSortDirection(SortDirection);
 }
 
+std::vector<std::size_t> CPointrelDlg::RowsByOrder() const {
+    return SortPermutation(ColumnKeys(*m_stepModel, 1), -1);
+}
+
 void CPointrelDlg::SortByOrder() {
     SortDirection = -1;
-    m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, 1), SortDirection));
+    m_stepModel->Reorder(RowsByOrder());
     m_stepsInLoadOrder = false;
 }

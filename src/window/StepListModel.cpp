@@ -1,8 +1,13 @@
 #include "window/StepListModel.h"
 
+#include "rules/Texts.h"
 #include "window/ControlTable.h"
+#include "window/QText.h"
 
+#include <QBrush>
+#include <QColor>
 #include <algorithm>
+#include <utility>
 
 int StepListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -30,7 +35,40 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
+    if (index.row() == m_marked) {
+        // Amber, unlike the selection's blue and grey; the text black, as the disabled list's grey
+        // would be hard to read on it.
+        if (role == Qt::BackgroundRole)
+            return QBrush(QColor(0xFF, 0xD5, 0x4F));
+        if (role == Qt::ForegroundRole)
+            return QBrush(Qt::black);
+        if (role == Qt::AccessibleDescriptionRole)
+            return QText(Texts::kNextClickRow);
+    }
     return {};
+}
+
+void StepListModel::SetMarkedRow(int row) {
+    m_marked = row >= 0 && row < rowCount() ? row : -1;
+    if (m_showPending || m_marked == m_shownMark)
+        return;
+    m_showPending = true;
+    QMetaObject::invokeMethod(this, &StepListModel::ShowMark, Qt::QueuedConnection);
+}
+
+void StepListModel::ShowMark() {
+    m_showPending = false;
+    if (m_marked == m_shownMark)
+        return;
+    MarkChanged(std::exchange(m_shownMark, m_marked));
+    MarkChanged(m_marked);
+}
+
+void StepListModel::MarkChanged(int row) {
+    if (row < 0)
+        return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1),
+                     {Qt::BackgroundRole, Qt::ForegroundRole, Qt::AccessibleDescriptionRole});
 }
 
 QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -50,6 +88,7 @@ void StepListModel::Clear() {
 void StepListModel::SetRows(std::vector<StepRow> rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    m_marked = m_shownMark = -1;
     endResetModel();
 }
 
@@ -79,6 +118,9 @@ void StepListModel::Reorder(const std::vector<std::size_t>& order) {
             place = from;
         }
     }
+    for (int* mark : {&m_marked, &m_shownMark})
+        if (*mark >= 0)
+            *mark = newPlace[static_cast<std::size_t>(*mark)];
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

@@ -28,6 +28,19 @@ public:
     // Reorders the rows: place i takes the row now at order[i]. Selections move with their rows.
     void Reorder(const std::vector<std::size_t>& order);
 
+    // The row whose click comes next in a running pass, or -1: drawn on a background of its own, in
+    // black also in the disabled list, and described to screen readers. A new list has none. The views
+    // hear of it when the event loop next turns: a pass of rows without delay moves the mark many times
+    // between two turns, and telling them each time would slow the pass.
+    void SetMarkedRow(int row);
+    int MarkedRow() const { return m_marked; }
+
 private:
+    void ShowMark();
+    void MarkChanged(int row);
+
     std::vector<StepRow> m_rows;
+    int m_marked = -1;
+    int m_shownMark = -1; // the mark the views were last told of
+    bool m_showPending = false;
 };

@@ -179,11 +179,13 @@ private:
 // A folder holding the program and, unless told otherwise, its database made from the schema.
 class Sandbox {
 public:
-    explicit Sandbox(bool withDatabase = true, const QString& folder = QStringLiteral("deep/program"))
+    // program: the executable to copy in (another build, for a comparison in a benchmark).
+    explicit Sandbox(bool withDatabase = true, const QString& folder = QStringLiteral("deep/program"),
+                     const QString& program = QStringLiteral(POINTREL_EXE))
         : m_folder(folder) {
         QDir().mkpath(Runtime());
         QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::copy(QStringLiteral(POINTREL_EXE), Executable());
+        QFile::copy(program, Executable());
         QFile::setPermissions(Executable(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (withDatabase)
             Sql(TestDatabase::Schema());

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints what a screen reader sees of one process's windows: one line per accessible object,
-indented by depth, as ROLE|NAME|TEXT|STATES. Usage: a11y_dump.py PID"""
+indented by depth, as ROLE|NAME|TEXT|STATES|DESCRIPTION|X,Y,W,H (the place on the screen).
+Usage: a11y_dump.py PID"""
 import sys
 
 import pyatspi
@@ -16,6 +17,14 @@ def text_of(obj):
         return ""
 
 
+def extents_of(obj):
+    try:
+        e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return "%d,%d,%d,%d" % (e.x, e.y, e.width, e.height)
+    except Exception:
+        return ""
+
+
 def walk(obj, depth, out, limit=4000):
     if obj is None or len(out) > limit:
         return
@@ -23,8 +32,9 @@ def walk(obj, depth, out, limit=4000):
         states = obj.getState()
         flags = [n for n, s in (("visible", pyatspi.STATE_VISIBLE), ("enabled", pyatspi.STATE_ENABLED),
                                 ("showing", pyatspi.STATE_SHOWING)) if states.contains(s)]
-        line = "%s%s|%s|%s|%s" % ("  " * depth, obj.getRoleName(), obj.name or "",
-                                  text_of(obj).replace("\n", "\\n"), ",".join(flags))
+        line = "%s%s|%s|%s|%s|%s|%s" % ("  " * depth, obj.getRoleName(), obj.name or "",
+                                        text_of(obj).replace("\n", "\\n"), ",".join(flags),
+                                        (obj.description or "").replace("\n", "\\n"), extents_of(obj))
     except Exception as error:  # objects can vanish while we walk
         line = "%s<gone: %s>" % ("  " * depth, error)
     out.append(line)

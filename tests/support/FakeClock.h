@@ -38,6 +38,11 @@ public:
     }
     // Fires what is due now (a timer started with no interval).
     void RunDue() { Advance(std::chrono::milliseconds(0)); }
+    // How many of its timers run: what costs something while nothing happens.
+    std::size_t ActiveTimers() const {
+        return static_cast<std::size_t>(
+            std::count_if(m_timers.begin(), m_timers.end(), [](const Timer* t) { return t->active; }));
+    }
 
 private:
     struct Timer final : ITimer {

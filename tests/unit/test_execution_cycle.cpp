@@ -138,6 +138,40 @@ TEST_F(Cycle, PeriodsBeyondThirtyTwoBitMillisecondsAreCappedAndZeroIsNoBusyLoop)
     EXPECT_EQ(cycle.PeriodInterval(), std::chrono::milliseconds(kMinimumTimerMilliseconds));
 }
 
+TEST_F(Cycle, ItCountsPassesAndTheSecondsToTheNextOne) {
+    // Period 5 s; the second row waits 7 s, so a pass overruns the period and the next one waits for it.
+    rows.Add("1", "0");
+    rows.Add("2", "7");
+    EXPECT_EQ(cycle.SecondsToNextPass(), 0); // idle
+    cycle.start(5, {});
+    EXPECT_EQ(cycle.PassesSinceStart(), 0);
+    EXPECT_EQ(cycle.SecondsToNextPass(), 5);
+    clock.Advance(1500ms);
+    EXPECT_EQ(cycle.SecondsToNextPass(), 4); // 3.5 s, rounded up
+    clock.Advance(3500ms);                   // the first pass begins, waiting on row 2
+    EXPECT_EQ(cycle.PassesSinceStart(), 1);
+    EXPECT_EQ(cycle.SecondsToNextPass(), 5);
+    clock.Advance(5s); // a tick during the pass: the next pass starts when this one ends
+    EXPECT_EQ(cycle.SecondsToNextPass(), 0);
+    clock.Advance(2s); // the pass ends at 12 s; the waiting tick starts the second at once
+    EXPECT_EQ(cycle.PassesSinceStart(), 2);
+    EXPECT_EQ(cycle.SecondsToNextPass(), 3); // the period's own tick at 15 s
+    cycle.stop();
+    EXPECT_EQ(cycle.SecondsToNextPass(), 0);
+    cycle.start(5, {});
+    EXPECT_EQ(cycle.PassesSinceStart(), 0); // counted from each start
+}
+
+TEST_F(Cycle, OneStepsClickIsMadeAsAPassMakesIt) {
+    rows.Add("40", "3", "双击鼠标\\1");
+    cycle.ClickStep(rows.rows[0], {});
+    // At once (no delay waited), twice for a double click.
+    EXPECT_EQ(pointer.presses, (std::vector<RecordingPointer::Landed>{{40, 0s}, {40, 0s}}));
+    cycle.ClickStep(rows.rows[0], BatchOptions{true, false, false}); // batch: a single click
+    EXPECT_EQ(pointer.presses.size(), 3u);
+    EXPECT_FALSE(cycle.Running());
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

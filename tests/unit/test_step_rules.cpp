@@ -154,3 +154,24 @@ TEST(CodePage, APrefixThatFitsTheBytesNeverCutsACharacter) {
     EXPECT_EQ(CodePagePrefix("a" + chinese, 63), "a" + cut); // 63 bytes exactly
     EXPECT_EQ(CodePagePrefix("ab" + chinese, 63), "ab" + cut.substr(0, cut.size() - 3)); // not 64
 }
+
+TEST(Orders, ACopyTakesOneAboveTheHighestWholeNumberOrTheLowestFreeOne) {
+    const struct {
+        std::vector<std::string> orders;
+        const char* next;
+    } cases[] = {
+        {{}, "01"},
+        {{"01", "05"}, "06"},
+        {{"09", "10"}, "11"},
+        {{"1.5"}, "02"}, // its whole part
+        {{"99"}, "100"},
+        {{"abc", "", "."}, "01"}, // no number at all
+        {{"007"}, "08"},
+        // Above the field's 11 characters there is no next number: the lowest free one.
+        {{"99999999999"}, "01"},
+        {{"99999999999", "01", "02"}, "03"},
+        {{"123456789012345678901234567890", "01"}, "02"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextFreeOrder(c.orders), c.next) << testing::PrintToString(c.orders);
+}

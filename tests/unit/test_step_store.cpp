@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unordered_set>
 
 namespace {
 StepRecord Step(const std::string& order, const std::string& title) {
@@ -142,6 +143,83 @@ TEST_F(StepStoreTest, FailuresCarryTheEngineTextAndLeaveNothingHalfDone) {
     EXPECT_EQ(Stored(), (QStringList{"01 A", "02 B", "03 C"}));
     db.Exec("DROP TABLE record_table");
     EXPECT_EQ(textOf([&] { StepStore(connection).ReadAll(); }), "no such table: record_table");
+}
+
+TEST_F(StepStoreTest, ASwapOfOrdersAndACopyWriteOnlyWhileTheStepsHoldWhatTheListShowed) {
+    // What another program does between the read and the write; which writes still go through.
+    struct Case {
+        const char* meanwhile;
+        const char* sql;
+        bool swapWrites, copyWrites;
+    };
+    const Case cases[] = {
+        {"nothing", "", true, true},
+        {"another step edited", "UPDATE record_table SET Str_title = 'z' WHERE rowid = 3", true, true},
+        {"the first step edited", "UPDATE record_table SET Str_x_axis = '9' WHERE rowid = 1", false, false},
+        {"the second step deleted", "DELETE FROM record_table WHERE rowid = 2", false, true},
+        {"the copy's order taken", "INSERT INTO record_table (Serialnumber) VALUES ('07')", true, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool swap : {true, false}) {
+            SCOPED_TRACE(std::string(c.meanwhile) + (swap ? ", swap" : ", copy"));
+            db.Exec("DELETE FROM record_table");
+            for (const char* step : {"01|A", "02|B", "03|C"})
+                db.AddStep({QString(step).section('|', 0, 0), QString(step).section('|', 1), "1", "2", "0",
+                            "单击鼠标\\0", "左键\\1"});
+            StepStore store(connection);
+            const std::vector<StoredStep> shown = store.ReadAll();
+            if (*c.sql)
+                db.Exec(c.sql);
+            const QStringList before = Stored();
+            StepRecord copy = shown[0].record;
+            copy.Serialnumber = "07";
+            const StepStore::Outcome outcome =
+                swap ? store.SwapOrders(shown[0], shown[1]) : store.AddCopy(shown[0], copy);
+            const bool writes = swap ? c.swapWrites : c.copyWrites;
+            EXPECT_EQ(outcome, writes ? StepStore::Outcome::Done : StepStore::Outcome::Changed);
+            QStringList expected = before;
+            if (writes && swap) {
+                expected[0].replace(0, 2, "02");
+                expected[1].replace(0, 2, "01");
+            } else if (writes) {
+                expected << "07 A";
+            }
+            EXPECT_EQ(Stored(), expected);
+            if (writes && !swap) { // the copy holds every field of its source
+                EXPECT_EQ(db.Column("SELECT Str_x_axis || Str_y_axis || Str_delay || Str_execution || "
+                                    "Str_implement_way FROM record_table WHERE Serialnumber = '07'"),
+                          QStringList{"120单击鼠标\\0左键\\1"});
+            }
+        }
+    }
+}
+
+TEST_F(StepStoreTest, AddAllStoresEveryStepOrNone) {
+    StepStore store(connection);
+    std::unordered_set<std::string> seen;
+    const std::vector<StepRecord> steps = {Step("11", "x"), Step("12", "y"), Step("13", "z")};
+    // Refused by what the file holds at the moment of the write.
+    EXPECT_FALSE(store.AddAll(steps, [&](const std::unordered_set<std::string>& orders) {
+        seen = orders;
+        return false;
+    }));
+    EXPECT_EQ(seen, (std::unordered_set<std::string>{"01", "02", "03"}));
+    EXPECT_EQ(Stored(), (QStringList{"01 A", "02 B", "03 C"}));
+    // A failure at the third step takes the first two back.
+    db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON record_table WHEN NEW.Serialnumber = '13' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    try {
+        store.AddAll(steps, [](const auto&) { return true; });
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.ErrorText(), "refused");
+    }
+    EXPECT_EQ(Stored(), (QStringList{"01 A", "02 B", "03 C"}));
+    db.Exec("DROP TRIGGER refuse");
+    EXPECT_TRUE(store.AddAll(steps, [](const auto&) { return true; }));
+    EXPECT_EQ(Stored(), (QStringList{"01 A", "02 B", "03 C", "11 x", "12 y", "13 z"}));
+    // The store is usable after all of it: no transaction left open.
+    EXPECT_EQ(store.Add(Step("14", "w")), 7);
 }
 
 int main(int argc, char** argv) {

@@ -27,7 +27,9 @@ struct Icon final : INotificationIcon {
     }
     void Remove() override { present = false; }
     bool Present() const override { return present; }
-    bool available = true, present = false;
+    void SetTip(const QString& text) override { tip = text; }
+    void ShowRunning(bool on) override { running = on; }
+    bool available = true, present = false, running = false;
     QString tip;
 };
 

@@ -3,9 +3,43 @@
 #include "rules/Texts.h"
 
 #include <QAction>
+#include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 #include <utility>
 
-QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent) : m_icon(icon, parent) {
+namespace {
+// The icon with a green badge and a white "play" sign in its lower right corner, drawn for each size a
+// notification area asks for, so that the badge stays sharp and large enough to be seen at 16 pixels.
+QIcon RunningIcon(const QIcon& idle) {
+    QIcon running;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
+        QPixmap pixmap = idle.pixmap(QSize(size, size));
+        if (pixmap.isNull())
+            pixmap = QPixmap(size, size), pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal side = size * 0.6;
+        const QRectF badge(size - side, size - side, side, side);
+        painter.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
+        painter.setBrush(QColor(0x1E, 0x9E, 0x3A));
+        painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
+        const QPointF c = badge.center();
+        const qreal r = side * 0.24;
+        const QPointF play[] = {
+            {c.x() - r * 0.7, c.y() - r}, {c.x() - r * 0.7, c.y() + r}, {c.x() + r, c.y()}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(play, 3);
+        painter.end();
+        running.addPixmap(pixmap);
+    }
+    return running;
+}
+} // namespace
+
+QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent)
+    : m_icon(icon, parent), m_idle(icon) {
     const std::pair<const char*, int> items[] = {
         {Texts::kTrayShow.data(), kShow}, {Texts::kTrayHide.data(), kHide}, {Texts::kTrayExit.data(), kExit}};
     for (const auto& [text, command] : items) {
@@ -40,4 +74,15 @@ void QtNotificationIcon::Remove() {
 
 bool QtNotificationIcon::Present() const {
     return m_icon.isVisible();
+}
+
+void QtNotificationIcon::SetTip(const QString& tip) {
+    if (m_icon.toolTip() != tip)
+        m_icon.setToolTip(tip);
+}
+
+void QtNotificationIcon::ShowRunning(bool running) {
+    if (running && m_running.isNull())
+        m_running = RunningIcon(m_idle);
+    m_icon.setIcon(running ? m_running : m_idle);
 }

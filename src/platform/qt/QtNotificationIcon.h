@@ -14,8 +14,12 @@ public:
     void Add(const QString& tip) override;
     void Remove() override;
     bool Present() const override;
+    void SetTip(const QString& tip) override;
+    void ShowRunning(bool running) override;
 
 private:
     QMenu m_menu;
     QSystemTrayIcon m_icon;
+    QIcon m_idle;
+    QIcon m_running; // made at the first run
 };

@@ -17,9 +17,12 @@ public:
     }
     void Remove() override { present = false; }
     bool Present() const override { return present; }
+    void SetTip(const QString& text) override { tip = text; }
+    void ShowRunning(bool on) override { running = on; }
 
     bool available = true;
     bool present = false;
     QString tip;
+    bool running = false;
     int adds = 0;
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "rules/StepRecord.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+// A step list as a file that a spreadsheet opens: CSV (RFC 4180) in UTF-8 with a byte order mark and
+// a header line, one step per line with its order, content, x, y, delay, click kind and button, the
+// last two as the combos' words ("单击鼠标", "左键") instead of the stored "\0" and "\1" suffixes.
+
+// A step read from a file, with the line it starts on (the header is line 1).
+struct CsvStep {
+    std::size_t line = 0;
+    StepRecord record;
+};
+
+// Why a file is refused: the line and the reason, as the import's message names them.
+struct CsvProblem {
+    std::size_t line = 0;
+    std::string reason;
+    friend bool operator==(const CsvProblem&, const CsvProblem&) = default;
+};
+
+// The click-kind and button words for stored texts, by what a pass does with them.
+std::string_view ClickKindWord(std::string_view storedText);
+std::string_view ButtonWord(std::string_view storedText);
+
+// The file's bytes for the steps in the given order: byte order mark, header, CRLF line ends.
+std::string StepsToCsv(const std::vector<StepRecord>& steps);
+
+struct CsvReadResult {
+    std::vector<CsvStep> steps;
+    std::optional<CsvProblem> problem; // the first one; steps is empty then
+};
+
+// Reads a whole file and checks every line as the editor checks a step it adds: every field filled,
+// the order, x, y and delay as their input rules keep them and no longer than their fields, the delay
+// not above the period (the delay rule), known click-kind and button words, no order twice. The
+// records come out as the editor stores them: the order padded, the combos' stored texts. Accepts a
+// byte order mark, CRLF or LF line ends and a last line without its end; skips empty lines.
+CsvReadResult ReadStepsCsv(std::string_view bytes, std::string_view periodText);
+
+// The first step whose order one of the present steps holds already.
+std::optional<CsvProblem> FindOrderInList(const std::vector<CsvStep>& steps,
+                                          const std::unordered_set<std::string>& presentOrders);
+
+// Whether bytes are UTF-8 (no overlong forms, no surrogates); where the first bad byte is otherwise.
+bool IsUtf8(std::string_view bytes, std::size_t* badOffset = nullptr);

@@ -1,0 +1,219 @@
+// The step list's context menu: move a step up or down in order, try its click, copy it, delete it,
+// and the list's export and import as a CSV file.
+#include "controllers/ExecutionCycle.h"
+#include "platform/PlatformServices.h"
+#include "rules/StepRules.h"
+#include "rules/Texts.h"
+#include "storage/DatabaseError.h"
+#include "storage/StepStore.h"
+#include "storage/StepTransfer.h"
+#include "window/FileDialogs.h"
+#include "window/PointrelDlg.h"
+#include "window/QText.h"
+#include "window/StepListModel.h"
+
+#include <QAction>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeView>
+
+namespace {
+// The test click waits until the menu has left the screen, so that it cannot take the click.
+constexpr auto kTestClickDelay = std::chrono::milliseconds(150);
+
+std::string FileBytes(const QString& file) {
+    return QFile::encodeName(file).toStdString();
+}
+} // namespace
+
+void CPointrelDlg::BuildStepMenu() {
+    m_stepMenu = new QMenu(this);
+    m_stepMenu->setObjectName(QStringLiteral("StepMenu"));
+    const auto add = [this](std::string_view text, void (CPointrelDlg::*handler)()) {
+        QAction* action = m_stepMenu->addAction(QText(text));
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    m_moveUpAction = add(Texts::kMenuMoveUp, nullptr);
+    m_moveDownAction = add(Texts::kMenuMoveDown, nullptr);
+    connect(m_moveUpAction, &QAction::triggered, this, [this] { MoveStep(-1); });
+    connect(m_moveDownAction, &QAction::triggered, this, [this] { MoveStep(+1); });
+    m_testAction = add(Texts::kMenuTestStep, &CPointrelDlg::TestStep);
+    m_copyAction = add(Texts::kMenuCopyStep, &CPointrelDlg::CopyStep);
+    m_deleteAction = add(Texts::kMenuDelete, &CPointrelDlg::DeleteStep);
+    // The key is shown beside the item; the list handles it itself (it works with the menu closed).
+    m_deleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    m_deleteAction->setShortcutContext(Qt::WidgetShortcut);
+    m_stepMenu->addSeparator();
+    m_exportAction = add(Texts::kMenuExport, &CPointrelDlg::ExportList);
+    m_importAction = add(Texts::kMenuImport, &CPointrelDlg::ImportList);
+    // The window's own menu item stays within reach from the list too.
+    m_stepMenu->addSeparator();
+    m_stepMenu->addAction(m_aboutAction);
+    m_testClickTimer->onTimeout = [this] {
+        if (!m_cycle->Running())
+            m_cycle->ClickStep(m_testClickStep, CurrentBatchOptions());
+    };
+}
+
+void CPointrelDlg::SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs) {
+    m_fileDialogs = std::move(dialogs);
+}
+
+void CPointrelDlg::UpdateStepMenu() {
+    const bool idle = !m_cycle->Running();
+    const int top = TopSelectedRow();
+    const bool onRow = idle && top >= 0;
+    int place = -1;
+    if (onRow) {
+        const std::vector<std::size_t> byOrder = RowsByOrder();
+        place = static_cast<int>(std::find(byOrder.begin(), byOrder.end(), static_cast<std::size_t>(top)) -
+                                 byOrder.begin());
+    }
+    m_moveUpAction->setEnabled(onRow && place > 0);
+    m_moveDownAction->setEnabled(onRow && place + 1 < m_stepModel->rowCount());
+    for (QAction* action : {m_testAction, m_copyAction, m_deleteAction})
+        action->setEnabled(onRow);
+    m_exportAction->setEnabled(idle);
+    m_importAction->setEnabled(idle);
+}
+
+void CPointrelDlg::OpenStepMenu(int row, const QPoint& globalPos) {
+    // The menu acts on the row it was opened on, and shows which one that is; opened below the rows,
+    // on none.
+    if (m_stepList->isEnabled()) {
+        if (row >= 0 && row < m_stepModel->rowCount())
+            m_stepList->selectionModel()->setCurrentIndex(
+                m_stepModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            m_stepList->selectionModel()->clearSelection();
+    }
+    UpdateStepMenu();
+    m_stepMenu->popup(globalPos);
+}
+
+void CPointrelDlg::OpenKeyboardStepMenu() {
+    QModelIndex index = m_stepList->currentIndex();
+    if (!index.isValid() && TopSelectedRow() >= 0)
+        index = m_stepModel->index(TopSelectedRow(), 0);
+    const QRect shown = index.isValid() ? m_stepList->visualRect(index) : QRect();
+    const QPoint at = shown.isValid() && m_stepList->viewport()->rect().intersects(shown)
+                          ? QPoint(m_stepList->viewport()->width() / 4, shown.bottom())
+                          : m_stepList->viewport()->rect().center();
+    OpenStepMenu(index.isValid() ? index.row() : -1, m_stepList->viewport()->mapToGlobal(at));
+}
+
+void CPointrelDlg::SelectRowWhere(const std::function<bool(const StepRow&)>& match) {
+    for (int row = 0; row < m_stepModel->rowCount(); ++row) {
+        if (!match(m_stepModel->Row(row)))
+            continue;
+        const QModelIndex index = m_stepModel->index(row, 0);
+        m_stepList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+        m_stepList->scrollTo(index);
+        return;
+    }
+}
+
+void CPointrelDlg::MoveStep(int direction) {
+    const int top = TopSelectedRow();
+    if (m_cycle->Running() || top < 0)
+        return;
+    const std::vector<std::size_t> byOrder = RowsByOrder();
+    const auto place =
+        std::find(byOrder.begin(), byOrder.end(), static_cast<std::size_t>(top)) - byOrder.begin();
+    const auto neighbour = place + direction;
+    if (neighbour < 0 || neighbour >= static_cast<std::ptrdiff_t>(byOrder.size()))
+        return;
+    const StepRow& moved = m_stepModel->Row(top);
+    const StepRow& other = m_stepModel->Row(static_cast<int>(byOrder[static_cast<std::size_t>(neighbour)]));
+    const std::int64_t id = moved.id;
+    try {
+        if (ReloadIfChanged(m_stepStore->SwapOrders({moved.id, moved.record}, {other.id, other.record})))
+            return;
+    } catch (const DatabaseError& error) {
+        ShowDatabaseError(error);
+        return;
+    }
+    InitializeEditor();
+    SortByOrder();
+    SelectRowWhere([id](const StepRow& row) { return row.id == id; });
+}
+
+void CPointrelDlg::TestStep() {
+    const int top = TopSelectedRow();
+    if (m_cycle->Running() || top < 0)
+        return;
+    // Where nothing can click, the test says so as a start of the cycle does.
+    if (m_platform.clickUnavailable) {
+        ShowMessage(this, *m_platform.clickUnavailable);
+        return;
+    }
+    m_testClickStep = m_stepModel->Row(top);
+    m_testClickTimer->Start(kTestClickDelay);
+}
+
+void CPointrelDlg::CopyStep() {
+    const int top = TopSelectedRow();
+    if (m_cycle->Running() || top < 0)
+        return;
+    const StepRow& source = m_stepModel->Row(top);
+    std::vector<std::string> orders;
+    orders.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
+    for (int row = 0; row < m_stepModel->rowCount(); ++row)
+        orders.push_back(m_stepModel->Row(row).record.Serialnumber);
+    StepRecord copy = source.record;
+    copy.Serialnumber = NextFreeOrder(orders);
+    try {
+        if (ReloadIfChanged(m_stepStore->AddCopy({source.id, source.record}, copy)))
+            return;
+    } catch (const DatabaseError& error) {
+        ShowDatabaseError(error);
+        return;
+    }
+    InitializeEditor();
+    SortByOrder();
+    SelectRowWhere([&copy](const StepRow& row) { return row.record.Serialnumber == copy.Serialnumber; });
+}
+
+StepTransferResult CPointrelDlg::ExportToFile(const std::string& file) {
+    return ExportSteps(m_connection, file);
+}
+
+StepTransferResult CPointrelDlg::ImportFromFile(const std::string& file) {
+    // A pass reads the list's rows: they do not change under it.
+    if (m_cycle->Running())
+        return {false, std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning), 0};
+    // The delay rule holds against the period the window shows.
+    StepTransferResult result = ImportSteps(m_connection, file, FieldText(Idc::Period).toStdString());
+    if (result.ok) {
+        // Written through this program's own connection, which the file's change count does not
+        // tell the list about: it is read again.
+        m_stepsInLoadOrder = false;
+        InitializeEditor(); // the new steps follow the others, in stored order
+    }
+    return result;
+}
+
+void CPointrelDlg::ExportList() {
+    if (m_cycle->Running())
+        return;
+    const QString file =
+        m_fileDialogs->SaveFileName(this, QText(Texts::kExportTitle), QText(Texts::kListFileFilter));
+    if (file.isEmpty())
+        return;
+    ShowMessage(this, QString::fromStdString(ExportToFile(FileBytes(file)).message));
+}
+
+void CPointrelDlg::ImportList() {
+    if (m_cycle->Running())
+        return;
+    const QString file =
+        m_fileDialogs->OpenFileName(this, QText(Texts::kImportTitle), QText(Texts::kListFileFilter));
+    if (file.isEmpty())
+        return;
+    ShowMessage(this, QString::fromStdString(ImportFromFile(FileBytes(file)).message));
+}
