@@ -7,6 +7,7 @@
 #include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
+#include "storage/StepTransfer.h"
 #include "window/PointrelDlg.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,14 @@ HolderAnswer CPointrelApp::AnswerRequest(const std::string& request) {
     case CommandKind::Window:
         window->OnHotKey(kHotKeyWindow);
         break;
+    case CommandKind::Export:
+    case CommandKind::Import: {
+        // Through the window, so that its list follows an import (refused while the cycle runs).
+        const StepTransferResult result = command.kind == CommandKind::Export
+                                              ? window->ExportToFile(command.file)
+                                              : window->ImportFromFile(command.file);
+        return {true, result.ok ? 0 : 1, result.message};
+    }
     case CommandKind::Quit:
         // After the answer has gone out: the exit path ends the process where it stands.
         QTimer::singleShot(0, window, [window] { window->OnHotKey(kHotKeyQuit); });
@@ -105,6 +114,27 @@ HolderAnswer CPointrelApp::AnswerRequest(const std::string& request) {
         return {true, 2, command.error.empty() ? std::string(Texts::kCommandUnknownRequest) : command.error};
     }
     return {true, 0, {}};
+}
+
+HolderAnswer CPointrelApp::TransferWithoutWindow(const CommandLine& command, IInstanceGuard& guard,
+                                                 const std::string& databaseFile) {
+    // Held while the file is read or written, so that no copy starts on a half-imported list.
+    const GuardOutcome outcome = guard.Acquire(ApplicationName().toStdString(), databaseFile);
+    if (outcome.state == GuardOutcome::State::HeldElsewhere)
+        return guard.AskHolder(ApplicationName().toStdString(), RequestFor(command.kind, command.file));
+    if (outcome.state == GuardOutcome::State::Unusable)
+        return {true, 1, std::string(Texts::kLockUnusable) + outcome.lockPath};
+    Connection connection;
+    try {
+        connection.Open(databaseFile);
+    } catch (const DatabaseError&) {
+        return {true, 1, std::string(Texts::kNoDatabase)};
+    }
+    const StepTransferResult result = command.kind == CommandKind::Export
+                                          ? ExportSteps(connection, command.file)
+                                          : ImportSteps(connection, command.file);
+    connection.Close();
+    return {true, result.ok ? 0 : 1, result.message};
 }
 
 void CPointrelApp::CloseConnection() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "controllers/Clock.h"
 #include "platform/InstanceGuard.h"
 
@@ -38,6 +39,10 @@ public:
     // A request from a later copy or a command, answered by the window: the F-key actions, or showing
     // the window.
     HolderAnswer AnswerRequest(const std::string& request);
+    // An export or import with no copy running: on the database file directly, with the guard held
+    // meanwhile (a copy that started in between is asked instead).
+    static HolderAnswer TransferWithoutWindow(const CommandLine& command, IInstanceGuard& guard,
+                                              const std::string& databaseFile = DatabaseFile());
 
 private:
     void CloseConnection();

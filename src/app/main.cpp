@@ -6,6 +6,7 @@
 #include "window/PointrelDlg.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -13,9 +14,15 @@ int main(int argc, char* argv[]) {
     const CommandLine command = ParseCommandLine(arguments);
     if (command.kind != CommandKind::Start) {
         // A command for the running copy: no window, no display connection of its own.
+        QCoreApplication core(argc, argv);
         auto guard = CreateInstanceGuard();
-        const CommandOutcome outcome =
-            RunCommandLine(command, *guard, CPointrelApp::ApplicationName().toStdString());
+        const bool transfer = command.kind == CommandKind::Export || command.kind == CommandKind::Import;
+        const CommandOutcome outcome = RunCommandLine(
+            command, *guard, CPointrelApp::ApplicationName().toStdString(),
+            transfer
+                ? [&guard](
+                      const CommandLine& local) { return CPointrelApp::TransferWithoutWindow(local, *guard); }
+                : std::function<HolderAnswer(const CommandLine&)>());
         std::fputs(outcome.out.c_str(), stdout);
         std::fputs(outcome.err.c_str(), stderr);
         return outcome.exitCode;

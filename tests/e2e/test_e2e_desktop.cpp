@@ -3,6 +3,7 @@
 // visibility across starts; a second start; start with the system.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -183,6 +184,40 @@ TEST_F(Desktop, TheCommandsCaptureRunHideShowAndEnd) {
     EXPECT_EQ(sandbox.Command({QStringLiteral("--quit")}), 0);
     ASSERT_TRUE(program->waitForFinished(3000));
     EXPECT_EQ(program->exitCode(), 0);
+}
+
+// A list moves between machines as a file: exported from the running copy, imported into it (its list
+// shows the new step), and with no copy running straight from and into the database file.
+TEST_F(Desktop, ExportAndImportFromTheCommandLine) {
+    Launch(kOneStep);
+    QTemporaryDir files;
+    const QString list = files.filePath(QStringLiteral("列表.csv"));
+    QString err;
+    ASSERT_EQ(sandbox.Command({QStringLiteral("--export"), list}, &err), 0) << err.toStdString();
+    QFile exported(list);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(exported.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("01,a,40,50,0,单击鼠标,左键"))) << text.toStdString();
+
+    // The same list again: order 01 is there already, nothing is stored, the reason names the line.
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--import"), list}, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("第2行"))) << err.toStdString();
+    const QString other = files.filePath(QStringLiteral("other.csv"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("顺序,内容,x轴,y轴,延时,执行状态,执行方式\r\n02,\"导入, 的\",60,70,0,双击鼠标,右键\r\n");
+    file.close();
+    ASSERT_EQ(sandbox.Command({QStringLiteral("--import"), other}, &err), 0) << err.toStdString();
+    EXPECT_TRUE(WaitForAccessible(program->processId(), "table cell", "导入, 的"))
+        << "the list follows the import";
+
+    // Nothing running: on the file itself.
+    EXPECT_EQ(sandbox.Command({QStringLiteral("--quit")}), 0);
+    ASSERT_TRUE(program->waitForFinished(5000));
+    sandbox.Sql(QStringLiteral("DELETE FROM record_table"));
+    ASSERT_EQ(sandbox.Command({QStringLiteral("--import"), list}, &err), 0) << err.toStdString();
+    EXPECT_EQ(sandbox.Value(QStringLiteral("SELECT Str_execution FROM record_table WHERE Serialnumber='01'")),
+              QStringLiteral("单击鼠标\\0"));
 }
 
 TEST_F(Desktop, TheIconsMenuHidesAndItsDoubleClickShows) {

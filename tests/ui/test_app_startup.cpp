@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 
 namespace {
 // Start-up with recorded messages and process end. The test executable's folder has no database.
@@ -143,11 +144,63 @@ TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
     }
     EXPECT_TRUE(exitCodes.empty());
 
+    // Export and import through the window: its list follows an import, and a bad file stores
+    // nothing and says why.
+    QTemporaryDir files;
+    const std::string list = files.filePath("list.csv").toStdString();
+    EXPECT_EQ(ask("export\n" + list).exitCode, 0);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(list)));
+    const HolderAnswer twice = ask("import\n" + list);
+    EXPECT_NE(twice.exitCode, 0) << "order 01 is in the list already";
+    EXPECT_NE(twice.message.find("01"), std::string::npos) << twice.message;
+    EXPECT_EQ(window->StepModel()->rowCount(), 1);
+    {
+        QFile other(files.filePath("other.csv"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("顺序,内容,x轴,y轴,延时,执行状态,执行方式\n7,b,30,40,1,双击鼠标,右键\n");
+    }
+    EXPECT_EQ(ask("import\n" + files.filePath("other.csv").toStdString()).exitCode, 0);
+    EXPECT_EQ(window->StepModel()->rowCount(), 2) << "the list follows the import";
+
     EXPECT_EQ(ask("quit").exitCode, 0);
     EXPECT_TRUE(exitCodes.empty()) << "ended before its answer went out";
     QTest::qWait(50);
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     app.ExitInstance();
+}
+
+// With no copy running, an export or import works on the database file itself, holding the guard so
+// that no copy starts meanwhile; a copy that holds it is asked instead.
+TEST_F(AppStartup, ExportAndImportWithoutARunningCopyWorkOnTheFile) {
+    db.AddStep({"01", "a", "10", "20", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("5", "0");
+    QTemporaryDir files;
+    const std::string list = files.filePath("list.csv").toStdString();
+    FakeInstanceGuard guard;
+    HolderAnswer answer =
+        CPointrelApp::TransferWithoutWindow({CommandKind::Export, list, {}}, guard, db.Path().toStdString());
+    EXPECT_EQ(answer.exitCode, 0) << answer.message;
+    EXPECT_EQ(guard.lastFallback, db.Path().toStdString());
+    db.Exec("DELETE FROM record_table");
+    answer =
+        CPointrelApp::TransferWithoutWindow({CommandKind::Import, list, {}}, guard, db.Path().toStdString());
+    EXPECT_EQ(answer.exitCode, 0) << answer.message;
+    EXPECT_EQ(db.Column("SELECT Serialnumber||Str_title||Str_x_axis FROM record_table"),
+              QStringList{"01a10"});
+    EXPECT_TRUE(guard.asked.empty());
+
+    guard.state = GuardOutcome::State::HeldElsewhere;
+    guard.holderAnswer = {true, 0, "已导出"};
+    answer =
+        CPointrelApp::TransferWithoutWindow({CommandKind::Export, list, {}}, guard, db.Path().toStdString());
+    ASSERT_EQ(guard.asked.size(), 1u);
+    EXPECT_EQ(guard.asked[0].request, "export\n" + list);
+    EXPECT_EQ(answer.message, "已导出");
+
+    guard.state = GuardOutcome::State::Acquired;
+    answer = CPointrelApp::TransferWithoutWindow({CommandKind::Import, list, {}}, guard,
+                                                 files.filePath("none/Empty_data.mdb").toStdString());
+    EXPECT_NE(answer.exitCode, 0);
 }
 
 // The real boxes as a person sees them, read while they are open.

@@ -67,7 +67,8 @@ TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
     // Help on standard output, with every command.
     CommandOutcome outcome = RunCommandLine({CommandKind::Help, {}, {}}, guard, "Pointrel");
     EXPECT_EQ(outcome.exitCode, 0);
-    for (const char* word : {"用法：Pointrel", "--capture", "--run", "--window", "--quit", "--help"})
+    for (const char* word :
+         {"用法：Pointrel", "--capture", "--run", "--window", "--quit", "--export", "--import", "--help"})
         EXPECT_NE(outcome.out.find(word), std::string::npos) << word;
     EXPECT_TRUE(guard.asked.empty());
 
@@ -96,6 +97,18 @@ TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
     outcome = RunCommandLine(ParseCommandLine({"--quit"}), guard, "Pointrel");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "Pointrel 没有在运行，命令未执行。\n");
+
+    // An export or import with no copy running is served here, with the file made absolute.
+    guard.holderAnswer = {false, 0, {}};
+    std::string served;
+    outcome = RunCommandLine(ParseCommandLine({"--import", "/tmp/l.csv"}), guard, "Pointrel",
+                             [&](const CommandLine& local) {
+                                 served = local.file;
+                                 return HolderAnswer{true, 1, "导入失败"};
+                             });
+    EXPECT_EQ(served, "/tmp/l.csv");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "导入失败\n");
 
     // A file named relative to where the command runs reaches the running copy whole.
     guard.holderAnswer = {true, 0, {}};
