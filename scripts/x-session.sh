@@ -12,6 +12,8 @@ start_x_session() {
     while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     X_SESSION_PIDS+=($!)
+    # At once: a session that fails half way (openbox not starting) leaves nothing running.
+    trap stop_x_session EXIT
     export DISPLAY=":$n"
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     if [[ -z "${DBUS_PID:-}" ]]; then
@@ -39,7 +41,6 @@ start_x_session() {
     fi
     trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
     X_SESSION_PIDS+=($!)
-    trap stop_x_session EXIT
 }
 
 stop_x_session() {
