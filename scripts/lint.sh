@@ -26,6 +26,8 @@ fi
 if [[ "$what" == all || "$what" == tidy ]]; then
     echo "== clang-tidy: src =="
     configure
+    # The protocol code wayland-scanner makes, which the Wayland backend includes (none without it).
+    cmake --build "$BUILD" --target pointrel_wayland_protocols >/dev/null 2>&1 || true
     # The sources under src/ from the compile database: no tests or tools, nor the moc and rcc output
     # in the build folder.
     root_regex=$(printf '%s' "$ROOT" | sed 's/[][\.*^$+?(){}|]/\\&/g')
