@@ -16,6 +16,11 @@
 #include <QTimer>
 
 namespace {
+// Which copy's list a command changed or read: the running one may be another copy of the program.
+std::string WithDataFile(const std::string& message, const std::string& databaseFile) {
+    return message + "\n" + std::string(Texts::kTransferDataFile) + databaseFile;
+}
+
 const QString kAlreadyRunning = QText(Texts::kAlreadyRunning);
 const QString kLockUnusable = QText(Texts::kLockUnusable);
 const QString kNoDatabase = QText(Texts::kNoDatabase);
@@ -89,9 +94,14 @@ HolderAnswer CPointrelApp::AnswerRequest(const std::string& request) {
     case CommandKind::Show:
         window->ShowMainWindow();
         break;
-    case CommandKind::Capture:
+    case CommandKind::Capture: {
+        const bool wasCapturing = window->Capturing();
         window->OnHotKey(kHotKeyCapture);
+        // Where capture goes through an overlay it waits for the cycle's end: said, not silent.
+        if (!wasCapturing && !window->Capturing())
+            return {true, 1, std::string(Texts::kCaptureWhileRunning)};
         break;
+    }
     case CommandKind::Run:
         window->OnHotKey(kHotKeyRun);
         break;
@@ -104,7 +114,7 @@ HolderAnswer CPointrelApp::AnswerRequest(const std::string& request) {
         const StepTransferResult result = command.kind == CommandKind::Export
                                               ? window->ExportToFile(command.file)
                                               : window->ImportFromFile(command.file);
-        return {true, result.ok ? 0 : 1, result.message};
+        return {true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)};
     }
     case CommandKind::Quit:
         // After the answer has gone out: the exit path ends the process where it stands.
@@ -134,7 +144,7 @@ HolderAnswer CPointrelApp::TransferWithoutWindow(const CommandLine& command, IIn
                                           ? ExportSteps(connection, command.file)
                                           : ImportSteps(connection, command.file);
     connection.Close();
-    return {true, result.ok ? 0 : 1, result.message};
+    return {true, result.ok ? 0 : 1, WithDataFile(result.message, databaseFile)};
 }
 
 void CPointrelApp::CloseConnection() {

@@ -87,6 +87,8 @@ inline constexpr std::string_view kCaptureOverlayTitle = "坐标捕获";
 inline constexpr std::string_view kCaptureOverlayHint =
     "坐标捕获中：把鼠标移到目标位置后单击左键或按 F1 确定，按 Esc 取消";
 
+inline constexpr std::string_view kCaptureWhileRunning = "正在执行，坐标捕获未开始：请先停止执行（F2）。";
+
 // The command line. %1 is the program's name as it was started.
 inline constexpr std::string_view kCommandHelp =
     "用法：%1 [命令]\n"
@@ -104,6 +106,7 @@ inline constexpr std::string_view kCommandNoHolder = "%1 没有在运行，命�
 inline constexpr std::string_view kCommandNeedsFile = "命令 %1 需要一个文件名。";
 inline constexpr std::string_view kCommandUnknown = "未知的命令或参数：%1";
 inline constexpr std::string_view kCommandTooMany = "一次只能给出一个命令。";
+inline constexpr std::string_view kTransferDataFile = "数据文件：";
 inline constexpr std::string_view kCommandNoAnswer = "正在运行的程序没有答复，命令可能未执行。";
 inline constexpr std::string_view kCommandUnknownRequest = "正在运行的程序不认识这个命令，请升级后重试。";
 

@@ -166,15 +166,20 @@ StepStore::Outcome StepStore::Delete(std::int64_t id, const StepRecord& shown) {
     });
 }
 
-StepStore::Outcome StepStore::SwapOrders(const StoredStep& a, const StoredStep& b) {
+StepStore::Outcome StepStore::SwapPlaces(const StoredStep& a, const StoredStep& b) {
     const auto check = [&] { return StillHolds(a.id, a.record) && StillHolds(b.id, b.record); };
     const auto write = [&] {
         QSqlQuery query =
-            Prepared(m_db, QStringLiteral("UPDATE record_table SET Serialnumber = ? WHERE rowid = ?"));
-        for (const auto& [step, order] :
-             {std::pair{&a, &b.record.Serialnumber}, std::pair{&b, &a.record.Serialnumber}}) {
-            query.bindValue(0, Text(*order));
-            query.bindValue(1, static_cast<qint64>(step->id));
+            Prepared(m_db, QStringLiteral("UPDATE record_table SET Str_title = ?, Str_x_axis = ?, "
+                                          "Str_y_axis = ?, Str_delay = ?, Str_execution = ?, "
+                                          "Str_implement_way = ? WHERE rowid = ?"));
+        for (const auto& [place, step] : {std::pair{&a, &b.record}, std::pair{&b, &a.record}}) {
+            int column = 0;
+            for (const std::string* field :
+                 {&step->Str_title, &step->Str_x_axis, &step->Str_y_axis, &step->Str_delay,
+                  &step->Str_execution, &step->Str_implement_way})
+                query.bindValue(column++, Text(*field));
+            query.bindValue(column, static_cast<qint64>(place->id));
             Exec(query);
         }
     };

@@ -41,9 +41,10 @@ public:
     Outcome Update(std::int64_t id, const StepRecord& shown, const StepRecord& values);
     // Deletes the step with that id under the same condition.
     Outcome Delete(std::int64_t id, const StepRecord& shown);
-    // Gives each of the two steps the other's order number, both or neither, under the same
-    // condition for both.
-    Outcome SwapOrders(const StoredStep& a, const StoredStep& b);
+    // The two steps change places: each place (id) keeps its order number and takes the other step's
+    // other fields, both or neither, under the same condition for both. A pass clicks in stored
+    // order, so a step moved up in the order numbers is clicked earlier too.
+    Outcome SwapPlaces(const StoredStep& a, const StoredStep& b);
     // Stores a copy of a step after all others while the step still holds what the list showed and
     // no step holds the copy's order number; Changed, and nothing written, otherwise.
     Outcome AddCopy(const StoredStep& source, const StepRecord& copy);

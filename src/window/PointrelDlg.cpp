@@ -270,6 +270,9 @@ void CPointrelDlg::WireEvents() {
     connect(m_cycle, &ExecutionCycle::passFinished, this, &CPointrelDlg::PassFinished);
     // The row whose click comes next is marked; the pass's end (-1) clears the mark.
     connect(m_cycle, &ExecutionCycle::rowAboutToBeClicked, m_stepModel, &StepListModel::SetMarkedRow);
+    // The list is locked while the cycle runs: it follows the mark itself, so that it stays in sight.
+    connect(m_stepModel, &StepListModel::markShown, this,
+            [this](int row) { m_stepList->scrollTo(m_stepModel->index(row, 0)); });
     connect(m_cycle, &ExecutionCycle::started, this, &CPointrelDlg::UpdateStepMenu);
     connect(m_cycle, &ExecutionCycle::stopped, this, &CPointrelDlg::UpdateStepMenu);
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);

@@ -62,6 +62,8 @@ void StepListModel::ShowMark() {
         return;
     MarkChanged(std::exchange(m_shownMark, m_marked));
     MarkChanged(m_marked);
+    if (m_marked >= 0)
+        emit markShown(m_marked);
 }
 
 void StepListModel::MarkChanged(int row) {

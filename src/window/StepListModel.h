@@ -35,6 +35,10 @@ public:
     void SetMarkedRow(int row);
     int MarkedRow() const { return m_marked; }
 
+signals:
+    // The views have been told of a new mark on that row (so that a list can bring it into sight).
+    void markShown(int row);
+
 private:
     void ShowMark();
     void MarkChanged(int row);

@@ -130,9 +130,10 @@ void CPointrelDlg::MoveStep(int direction) {
         return;
     const StepRow& moved = m_stepModel->Row(top);
     const StepRow& other = m_stepModel->Row(static_cast<int>(byOrder[static_cast<std::size_t>(neighbour)]));
-    const std::int64_t id = moved.id;
+    // The moved step takes the neighbour's place: its id, and its order number.
+    const std::int64_t id = other.id;
     try {
-        if (ReloadIfChanged(m_stepStore->SwapOrders({moved.id, moved.record}, {other.id, other.record})))
+        if (ReloadIfChanged(m_stepStore->SwapPlaces({moved.id, moved.record}, {other.id, other.record})))
             return;
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);

@@ -2,6 +2,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "support/WindowFixture.h"
+#include "support/fake/FakeCaptureSurface.h"
 #include "support/fake/FakeInstanceGuard.h"
 
 #include <QDir>
@@ -129,6 +130,8 @@ TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
 
     EXPECT_EQ(ask("capture").exitCode, 0);
     EXPECT_TRUE(window->Capturing());
+    EXPECT_EQ(ask("capture").exitCode, 0); // ends it where the pointer stands
+    EXPECT_FALSE(window->Capturing());
 
     EXPECT_EQ(ask("window").exitCode, 0);
     EXPECT_FALSE(window->isVisible() && !window->isMinimized());
@@ -148,8 +151,12 @@ TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
     // nothing and says why.
     QTemporaryDir files;
     const std::string list = files.filePath("list.csv").toStdString();
-    EXPECT_EQ(ask("export\n" + list).exitCode, 0);
+    const HolderAnswer exported = ask("export\n" + list);
+    EXPECT_EQ(exported.exitCode, 0);
     ASSERT_TRUE(QFile::exists(QString::fromStdString(list)));
+    // The running copy may be another copy of the program: the answer names the list's file.
+    EXPECT_NE(exported.message.find("数据文件：" + db.Path().toStdString()), std::string::npos)
+        << exported.message;
     const HolderAnswer twice = ask("import\n" + list);
     EXPECT_NE(twice.exitCode, 0) << "order 01 is in the list already";
     EXPECT_NE(twice.message.find("01"), std::string::npos) << twice.message;
@@ -166,6 +173,28 @@ TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
     EXPECT_TRUE(exitCodes.empty()) << "ended before its answer went out";
     QTest::qWait(50);
     EXPECT_EQ(exitCodes, std::vector<int>{0});
+    app.ExitInstance();
+}
+
+// Where capture goes through an overlay, a capture command during a run is refused with the reason,
+// never a silent success.
+TEST_F(AppStartup, ACaptureCommandDuringARunOnAnOverlayDesktopSaysWhyNothingHappened) {
+    db.AddStep({"01", "a", "10", "20", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("5", "0");
+    auto services = FakeServices();
+    services->captureSurface = std::make_unique<FakeCaptureSurface>();
+    auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
+    CPointrelApp app(db.Path().toStdString());
+    CPointrelDlg* window = app.InitInstance(std::move(services));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(guard.onRequest("run").exitCode, 0);
+    const HolderAnswer answer = guard.onRequest("capture");
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.message, "正在执行，坐标捕获未开始：请先停止执行（F2）。");
+    EXPECT_FALSE(window->Capturing());
+    EXPECT_EQ(guard.onRequest("run").exitCode, 0);
+    EXPECT_EQ(guard.onRequest("capture").exitCode, 0);
+    EXPECT_TRUE(window->Capturing());
     app.ExitInstance();
 }
 

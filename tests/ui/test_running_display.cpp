@@ -66,6 +66,25 @@ TEST_F(RunningDisplay, TheMarkFollowsAPassAndClearsWhenItEndsOrIsStopped) {
     EXPECT_EQ(Presses(), 4u);
 }
 
+// The list is locked while the cycle runs, so it brings the marked row into sight itself.
+TEST_F(RunningDisplay, TheListFollowsTheMarkOutOfSight) {
+    for (int n = 1; n <= 40; ++n)
+        db.AddStep({QStringLiteral("%1").arg(n, 2, 10, QChar('0')), "s", "10", "10", n == 35 ? "3" : "0",
+                    "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    QTreeView* view = dlg->StepList();
+    const auto inSight = [&](int row) {
+        return view->viewport()->rect().contains(view->visualRect(dlg->StepModel()->index(row, 1)));
+    };
+    ASSERT_FALSE(inSight(34)) << "the list is taller than its view";
+    Click(Idc::Execute);
+    clock.Advance(std::chrono::seconds(10)); // the pass runs to row 35, which waits 3 s
+    QCoreApplication::processEvents();       // the views hear of the mark when the loop turns
+    ASSERT_EQ(Marked(), 34);
+    EXPECT_TRUE(inSight(34));
+}
+
 TEST_F(RunningDisplay, TheMarkedRowHasABackgroundOfItsOwnReadableInTheDisabledListAndIsDescribed) {
     StartThreeRows();
     Click(Idc::Execute);

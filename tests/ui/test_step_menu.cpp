@@ -190,38 +190,46 @@ TEST_F(StepMenu, ItsItemsFollowTheRowItOpensOnAndTheCycle) {
     Menu()->hide();
 }
 
-TEST_F(StepMenu, MovingSwapsTheOrderWithTheNeighbourInOrderAndKeepsTheStepSelected) {
+// A move exchanges the step's place with its neighbour's in the order numbers: each place keeps its id
+// and order number and takes the other's step, so that a pass, which clicks in stored order, clicks the
+// moved step earlier (or later) too.
+TEST_F(StepMenu, MovingExchangesPlacesWithTheNeighbourInOrderAndKeepsTheStepSelected) {
     db.AddStep({"03", "c", "1", "1", "0", "单击鼠标\\0", "左键\\1"}); // id 1
     db.AddStep({"01", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"}); // id 2
-    db.AddStep({"02", "b", "1", "1", "0", "单击鼠标\\0", "左键\\1"}); // id 3
+    db.AddStep({"02", "b", "2", "2", "0", "双击鼠标\\1", "右键\\0"}); // id 3
     StartWith();
-    const auto orders = [&] {
-        return db.Column("SELECT rowid||':'||Serialnumber FROM record_table ORDER BY rowid");
+    const auto stored = [&] {
+        return db.Column("SELECT rowid||':'||Serialnumber||':'||Str_title FROM record_table ORDER BY rowid");
     };
-    const auto selectedId = [&] { return SelectedRow() < 0 ? -1 : dlg->StepModel()->Row(SelectedRow()).id; };
+    const auto selectedTitle = [&] {
+        return SelectedRow() < 0 ? std::string() : dlg->StepModel()->Row(SelectedRow()).record.Str_title;
+    };
 
-    OnRow(RowOf("02"), "上移"); // b takes 01, a takes 02
-    EXPECT_EQ(orders(), (QStringList{"1:03", "2:02", "3:01"}));
-    EXPECT_EQ(ColumnTexts(1), (QStringList{"01", "02", "03"})); // shown sorted by order
-    EXPECT_EQ(ColumnTexts(2), (QStringList{"b", "a", "c"}));
-    EXPECT_EQ(selectedId(), 3);
+    OnRow(RowOf("02"), "上移"); // b goes to a's place, a to b's
+    EXPECT_EQ(stored(), (QStringList{"1:03:c", "2:01:b", "3:02:a"}));
+    EXPECT_EQ(ColumnTexts(2), (QStringList{"b", "a", "c"})); // shown sorted by order
+    EXPECT_EQ(selectedTitle(), "b");
+    // The whole step moved, its click and button with it.
+    EXPECT_EQ(
+        db.Column("SELECT Str_x_axis||Str_execution||Str_implement_way FROM record_table WHERE rowid = 2"),
+        QStringList{"2双击鼠标\\1右键\\0"});
 
     OnRow(SelectedRow(), "下移");
-    EXPECT_EQ(orders(), (QStringList{"1:03", "2:01", "3:02"}));
-    EXPECT_EQ(selectedId(), 3);
+    EXPECT_EQ(stored(), (QStringList{"1:03:c", "2:01:a", "3:02:b"}));
+    EXPECT_EQ(selectedTitle(), "b");
     OnRow(SelectedRow(), "下移");
-    EXPECT_EQ(orders(), (QStringList{"1:02", "2:01", "3:03"}));
+    EXPECT_EQ(stored(), (QStringList{"1:03:b", "2:01:a", "3:02:c"}));
     EXPECT_EQ(ColumnTexts(2), (QStringList{"a", "c", "b"}));
-    EXPECT_EQ(selectedId(), 3);
+    EXPECT_EQ(selectedTitle(), "b");
     OnRow(SelectedRow(), "下移"); // the last one: the item is off
-    EXPECT_EQ(orders(), (QStringList{"1:02", "2:01", "3:03"}));
+    EXPECT_EQ(stored(), (QStringList{"1:03:b", "2:01:a", "3:02:c"}));
     EXPECT_TRUE(boxes.texts.isEmpty());
 
     // Another program changed the neighbour since the list was read: nothing is written, the window
     // says so and reloads.
-    db.Exec("UPDATE record_table SET Str_title = 'elsewhere' WHERE rowid = 1");
+    db.Exec("UPDATE record_table SET Str_title = 'elsewhere' WHERE rowid = 3");
     OnRow(RowOf("03"), "上移");
-    EXPECT_EQ(orders(), (QStringList{"1:02", "2:01", "3:03"}));
+    EXPECT_EQ(stored(), (QStringList{"1:03:b", "2:01:a", "3:02:elsewhere"}));
     EXPECT_EQ(boxes.texts,
               QStringList{"注意：数据文件已被其他程序修改，未作任何更改。列表已重新载入，请重新选择！"});
     EXPECT_TRUE(ColumnTexts(2).contains("elsewhere"));

@@ -174,13 +174,14 @@ TEST_F(StepStoreTest, ASwapOfOrdersAndACopyWriteOnlyWhileTheStepsHoldWhatTheList
             StepRecord copy = shown[0].record;
             copy.Serialnumber = "07";
             const StepStore::Outcome outcome =
-                swap ? store.SwapOrders(shown[0], shown[1]) : store.AddCopy(shown[0], copy);
+                swap ? store.SwapPlaces(shown[0], shown[1]) : store.AddCopy(shown[0], copy);
             const bool writes = swap ? c.swapWrites : c.copyWrites;
             EXPECT_EQ(outcome, writes ? StepStore::Outcome::Done : StepStore::Outcome::Changed);
             QStringList expected = before;
-            if (writes && swap) {
-                expected[0].replace(0, 2, "02");
-                expected[1].replace(0, 2, "01");
+            if (writes && swap) { // the places keep their orders and exchange the rest
+                std::swap(expected[0], expected[1]);
+                expected[0].replace(0, 2, "01");
+                expected[1].replace(0, 2, "02");
             } else if (writes) {
                 expected << "07 A";
             }
