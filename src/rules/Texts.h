@@ -94,14 +94,14 @@ inline constexpr std::string_view kCommandHelp =
     "用法：%1 [命令]\n"
     "不带命令时启动程序；已在运行时显示其窗口。\n"
     "命令（发给正在运行的程序，与热键作用相同）：\n"
-    "  --capture   开始或结束坐标捕获（F1）\n"
-    "  --run       开始或停止执行（F2）\n"
-    "  --window    显示或隐藏主窗口（F3）\n"
-    "  --quit      退出程序（F4）\n"
-    "  --export 文件  把步骤列表导出为 CSV 文件\n"
-    "  --import 文件  从 CSV 文件导入步骤（全部导入或全不导入）\n"
-    "导出和导入在程序未运行时直接作用于数据文件。\n"
-    "  --help      显示本说明\n";
+    "  --capture       开始或结束坐标捕获（F1）\n"
+    "  --run           开始或停止执行（F2）\n"
+    "  --window        显示或隐藏主窗口（F3）\n"
+    "  --quit          退出程序（F4）\n"
+    "  --export 文件   把步骤列表导出为 CSV 文件\n"
+    "  --import 文件   从 CSV 文件导入步骤（全部导入或全不导入）\n"
+    "  --help          显示本说明\n"
+    "导出和导入在程序未运行时直接作用于数据文件。\n";
 inline constexpr std::string_view kCommandNoHolder = "%1 没有在运行，命令未执行。";
 inline constexpr std::string_view kCommandNeedsFile = "命令 %1 需要一个文件名。";
 inline constexpr std::string_view kCommandUnknown = "未知的命令或参数：%1";
