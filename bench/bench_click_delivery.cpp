@@ -3,7 +3,8 @@
 // it without a window manager and under openbox.
 #include <QCoreApplication>
 #include <cstdio>
-#include <thread>
+
+#include "BusyCores.h"
 
 // X11 after Qt: its macros clash with Qt's names.
 #include "E2eSupport.h"
@@ -12,31 +13,6 @@ using namespace e2e;
 
 namespace {
 constexpr int kSteps = 1000;
-
-// Processes that keep every core busy until destroyed.
-class BusyCores {
-public:
-    explicit BusyCores(bool on) {
-        if (!on)
-            return;
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            p->waitForStarted();
-            m_processes.push_back(std::move(p));
-        }
-    }
-    ~BusyCores() {
-        for (auto& p : m_processes) {
-            p->kill();
-            p->waitForFinished();
-        }
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-};
 
 void Measure(const XConnection& x, bool busy) {
     ClickTarget targets[2] = {ClickTarget(QRect(40, 60, 300, 160), true),

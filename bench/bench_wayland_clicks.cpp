@@ -5,37 +5,14 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <thread>
+
+#include "BusyCores.h"
 
 using namespace wl;
 
 namespace {
 constexpr int kSteps = 1000;
 constexpr int kPeriod = 20; // longer than any pass: exactly one pass is measured
-
-class BusyCores {
-public:
-    explicit BusyCores(bool on) {
-        if (!on)
-            return;
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            p->waitForStarted();
-            m_processes.push_back(std::move(p));
-        }
-    }
-    ~BusyCores() {
-        for (auto& p : m_processes) {
-            p->kill();
-            p->waitForFinished();
-        }
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-};
 
 void Measure(bool busy) {
     Target targets[2] = {Target(QStringLiteral("bench-a")), Target(QStringLiteral("bench-b"))};
