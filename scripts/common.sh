@@ -3,10 +3,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${POINTREL_BUILD:-$ROOT/build}"
 
-# install_packages: what building and running needs; install_packages test: the tests' too.
+# install_packages: what building and running needs; install_packages test (or lint): what the tests
+# (or the format and tidy checks) need on top.
 install_packages() {
     local lists=("$ROOT/scripts/packages-run.txt") missing=()
     [[ "${1:-}" == test ]] && lists+=("$ROOT/scripts/packages-test.txt")
+    [[ "${1:-}" == lint ]] && lists+=("$ROOT/scripts/packages-lint.txt")
     while read -r pkg; do
         [[ -z "$pkg" || "$pkg" == \#* ]] && continue
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

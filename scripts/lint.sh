@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The checks that need no build, each failing the script on its own:
 #   format  every C++ file under src, tests, bench and tools as clang-format (.clang-format) writes it
-#   tidy    clang-tidy (.clang-tidy) without a finding over src/*.cpp
+#   tidy    clang-tidy (.clang-tidy) without a finding over src/*.cpp; a file found clean before, with
+#           the same preprocessed text, flags, configuration and clang-tidy, is not checked again
+#           (the clean keys stay in ~/.cache/pointrel-tidy, or POINTREL_TIDY_CACHE)
 # scripts/lint.sh runs both; scripts/lint.sh format (or tidy) runs one.
 source "$(dirname "$0")/common.sh"
-install_packages test
+install_packages lint
 cd "$ROOT"
 what="${1:-all}"
 
@@ -28,11 +30,7 @@ if [[ "$what" == all || "$what" == tidy ]]; then
     configure
     # The protocol code wayland-scanner makes, which the Wayland backend includes (none without it).
     cmake --build "$BUILD" --target pointrel_wayland_protocols >/dev/null 2>&1 || true
-    # The sources under src/ from the compile database: no tests or tools, nor the moc and rcc output
-    # in the build folder.
-    root_regex=$(printf '%s' "$ROOT" | sed 's/[][\.*^$+?(){}|]/\\&/g')
     start=$SECONDS
-    run-clang-tidy -p "$BUILD" -j"$(nproc)" -quiet "^$root_regex/src/.*\.cpp\$" 2>&1 |
-        { grep -v '^[0-9]* warnings\? generated\.$' || true; }
+    python3 "$ROOT/scripts/tidy_cached.py" "$ROOT" "$BUILD" ${POINTREL_TIDY_CACHE:+"$POINTREL_TIDY_CACHE"}
     echo "clang-tidy: no findings in $((SECONDS - start)) s"
 fi
