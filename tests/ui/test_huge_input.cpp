@@ -71,7 +71,10 @@ TEST_F(HugeInput, APasteOfAnySizeIntoAnyFieldIsHandledAtOnceAndLeavesTheWindowId
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             QCoreApplication::processEvents();
             EXPECT_LT(timer.elapsed(), kMomentMs);
-            EXPECT_LT(IdleCpu(edit), kIdleCpuSeconds);
+            // Idle CPU costs a second of real time to measure: once per field, after the largest paste.
+            if (size == kSizes[std::size(kSizes) - 1]) {
+                EXPECT_LT(IdleCpu(edit), kIdleCpuSeconds);
+            }
             // The field takes what it holds; a person sees where the paste stopped.
             EXPECT_EQ(edit->text(), Filler(id, std::min<qsizetype>(size, edit->maxLength())));
             EXPECT_LE(edit->maxLength(), id == Idc::Content ? 4096 : 11);
