@@ -413,5 +413,15 @@ private:
             return 1;                                                                                        \
         }                                                                                                    \
         ::testing::InitGoogleTest(&argc, argv);                                                              \
+        /* Under a window manager, the cases that do not depend on one (POINTREL_E2E_WM_FREE, gtest          \
+           patterns joined by ':') are left to the round without a window manager, which runs them. */       \
+        if (const QByteArray wmFree = qgetenv("POINTREL_E2E_WM_FREE");                                       \
+            !qEnvironmentVariableIsEmpty("POINTREL_E2E_WM") && !wmFree.isEmpty()) {                          \
+            std::string filter = ::testing::GTEST_FLAG(filter);                                              \
+            filter += filter.find('-') == std::string::npos ? "-" : ":";                                     \
+            ::testing::GTEST_FLAG(filter) = filter + wmFree.toStdString();                                   \
+            fprintf(stderr, "under %s: leaving %s to the round without a window manager\n",                  \
+                    qgetenv("POINTREL_E2E_WM").constData(), wmFree.constData());                             \
+        }                                                                                                    \
         return RUN_ALL_TESTS();                                                                              \
     }
