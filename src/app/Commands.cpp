@@ -11,7 +11,7 @@ std::string Line(std::string text) {
 } // namespace
 
 CommandOutcome RunCommandLine(const CommandLine& command, IInstanceGuard& guard,
-                              const std::string& programName,
+                              const std::string& programName, const std::string& dataFile,
                               const std::function<HolderAnswer(const CommandLine&)>& withoutHolder) {
     switch (command.kind) {
     case CommandKind::Help:
@@ -24,14 +24,25 @@ CommandOutcome RunCommandLine(const CommandLine& command, IInstanceGuard& guard,
     default:
         break;
     }
+    // The list to this command's own standard output: read here, the message beside it on standard
+    // error.
+    if (command.kind == CommandKind::Export && command.file == "-") {
+        const HolderAnswer answer = withoutHolder
+                                        ? withoutHolder(command)
+                                        : HolderAnswer{true, 1, std::string(Texts::kExportFailed) + "-"};
+        return {answer.reached ? answer.exitCode : 1, {}, Line(answer.message)};
+    }
     const std::string file = AbsoluteFile(command.file);
-    HolderAnswer answer = guard.AskHolder(programName, RequestFor(command.kind, file));
+    HolderAnswer answer = guard.AskHolder(programName, dataFile, RequestFor(command.kind, file));
     if (!answer.reached) {
         if (!withoutHolder)
             return {1, {}, Line(Texts::FillIn(Texts::kCommandNoHolder, programName))};
         CommandLine local = command;
         local.file = file;
         answer = withoutHolder(local);
+        // Whoever served it must have said what happened; nothing said is no success.
+        if (!answer.reached)
+            return {1, {}, Line(Texts::FillIn(Texts::kCommandNoHolder, programName))};
     }
     CommandOutcome outcome{answer.exitCode, {}, {}};
     (answer.exitCode == 0 ? outcome.out : outcome.err) = Line(answer.message);

@@ -1,5 +1,6 @@
 #include "app/PointrelApp.h"
 #include "app/CommandLine.h"
+#include "controllers/ExecutionCycle.h"
 #include "rules/Texts.h"
 #include "window/QText.h"
 
@@ -9,6 +10,7 @@
 #include "storage/DatabaseError.h"
 #include "storage/StepTransfer.h"
 #include "window/PointrelDlg.h"
+#include "window/StepListModel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,26 +49,33 @@ QString CPointrelApp::DatabasePath() {
 CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platform) {
     m_platform = std::move(platform);
     IMessageBoxes& boxes = *m_platform->messageBoxes;
-    const QString name = ApplicationName();
-    const GuardOutcome guard = m_platform->instanceGuard->Acquire(name.toStdString(), m_databaseFile);
-    if (guard.state == GuardOutcome::State::HeldElsewhere) {
+    const std::string name = ApplicationName().toStdString();
+    IInstanceGuard& guard = *m_platform->instanceGuard;
+    const GuardOutcome outcome = guard.Acquire(name, m_databaseFile);
+    if (outcome.state == GuardOutcome::State::HeldElsewhere) {
         // A person who starts the program again has usually lost its window: the running copy brings
         // it back at once, beside this note.
-        m_platform->instanceGuard->AskHolder(name.toStdString(), RequestFor(CommandKind::Show));
+        guard.AskHolder(name, m_databaseFile, RequestFor(CommandKind::Show));
         boxes.Warning(nullptr, kAlreadyRunning);
         m_platform->terminateProcess(0);
         return nullptr;
     }
-    if (guard.state == GuardOutcome::State::Unusable) {
+    if (outcome.state == GuardOutcome::State::Unusable) {
         // Nothing may be running: the person is told what stands in the way, and where.
-        boxes.Warning(nullptr, kLockUnusable + QFile::decodeName(QByteArray::fromStdString(guard.lockPath)));
+        boxes.Warning(nullptr,
+                      kLockUnusable + QFile::decodeName(QByteArray::fromStdString(outcome.lockPath)));
         m_platform->terminateProcess(1);
         return nullptr;
     }
+    // Listening from here on: while a box of the start-up stands, a command learns that this copy
+    // holds the file and why it does not act, and a second start finds it.
+    guard.ListenForRequests(
+        [this](const std::string& request, HolderReply reply) { AnswerRequest(request, std::move(reply)); });
     try {
         m_pConnection = std::make_unique<Connection>();
         m_pConnection->Open(m_databaseFile);
     } catch (const DatabaseError&) {
+        m_startFailure = std::string(Texts::kNoDatabase);
         boxes.Warning(nullptr, kNoDatabase);
         return nullptr;
     }
@@ -79,17 +88,46 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform, *m_clock);
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();
-    m_platform->instanceGuard->ListenForRequests(
-        [this](const std::string& request) { return AnswerRequest(request); });
     // The window still serves for editing; the person learns at once why nothing will click.
     if (m_platform->clickUnavailable)
         boxes.Warning(m_mainWindow.get(), *m_platform->clickUnavailable);
     return m_mainWindow.get();
 }
 
-HolderAnswer CPointrelApp::AnswerRequest(const std::string& request) {
+void CPointrelApp::AnswerRequest(const std::string& request, const HolderReply& reply) {
     CPointrelDlg* window = m_mainWindow.get();
+    if (!window) {
+        reply({true, 1, m_startFailure.empty() ? std::string(Texts::kCommandNoAnswer) : m_startFailure});
+        return;
+    }
     const CommandLine command = ParseRequest(request);
+    if (command.kind == CommandKind::Invalid) {
+        reply({true, 2, command.error.empty() ? std::string(Texts::kCommandUnknownRequest) : command.error});
+        return;
+    }
+    // An import in progress owns the list; only the window may be brought back meanwhile.
+    if (window->Importing() && command.kind != CommandKind::Show) {
+        reply({true, 1, std::string(Texts::kCommandWhileBusy)});
+        return;
+    }
+    if (command.kind == CommandKind::Export) {
+        const StepTransferResult result = window->ExportToFile(command.file);
+        reply({true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)});
+        return;
+    }
+    if (command.kind == CommandKind::Import) {
+        // Through the window, so that its list follows (refused while the cycle runs); a long file is
+        // read while the window keeps answering, and the answer follows at its end.
+        window->ImportFromFileLater(command.file, [this, reply](const StepTransferResult& result) {
+            reply({true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)});
+        });
+        return;
+    }
+    // The F-key actions. Whatever box one would open waits until the answer has gone out; its text is
+    // the answer, and a failure.
+    QStringList said;
+    window->CollectMessages(&said);
+    std::string done;
     switch (command.kind) {
     case CommandKind::Show:
         window->ShowMainWindow();
@@ -99,39 +137,63 @@ HolderAnswer CPointrelApp::AnswerRequest(const std::string& request) {
         window->OnHotKey(kHotKeyCapture);
         // Where capture goes through an overlay it waits for the cycle's end: said, not silent.
         if (!wasCapturing && !window->Capturing())
-            return {true, 1, std::string(Texts::kCaptureWhileRunning)};
+            said << QText(Texts::kCaptureWhileRunning);
+        done = window->Capturing() ? Texts::kCaptureStarted : Texts::kCaptureEnded;
         break;
     }
-    case CommandKind::Run:
+    case CommandKind::Run: {
+        const bool wasRunning = window->Cycle().Running();
         window->OnHotKey(kHotKeyRun);
+        const bool running = window->Cycle().Running();
+        if (!wasRunning && !running && window->StepModel()->rowCount() == 0 && said.isEmpty())
+            said << QText(Texts::kRunNoSteps);
+        done = running ? Texts::kRunStarted : Texts::kRunStopped;
         break;
+    }
     case CommandKind::Window:
         window->OnHotKey(kHotKeyWindow);
+        done = window->isVisible() && !window->isMinimized() ? Texts::kWindowShown : Texts::kWindowHidden;
         break;
-    case CommandKind::Export:
-    case CommandKind::Import: {
-        // Through the window, so that its list follows an import (refused while the cycle runs).
-        const StepTransferResult result = command.kind == CommandKind::Export
-                                              ? window->ExportToFile(command.file)
-                                              : window->ImportFromFile(command.file);
-        return {true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)};
-    }
     case CommandKind::Quit:
         // After the answer has gone out: the exit path ends the process where it stands.
         QTimer::singleShot(0, window, [window] { window->OnHotKey(kHotKeyQuit); });
+        done = Texts::kQuitting;
         break;
     default:
-        return {true, 2, command.error.empty() ? std::string(Texts::kCommandUnknownRequest) : command.error};
+        break;
     }
-    return {true, 0, {}};
+    window->CollectMessages(nullptr);
+    if (!said.isEmpty()) {
+        reply({true, 1, said.join(QLatin1Char('\n')).toStdString()});
+        return;
+    }
+    reply({true, 0, done});
 }
 
 HolderAnswer CPointrelApp::TransferWithoutWindow(const CommandLine& command, IInstanceGuard& guard,
                                                  const std::string& databaseFile) {
+    const std::string name = ApplicationName().toStdString();
+    if (command.kind == CommandKind::Export && command.file == "-") {
+        // A read of the file, beside a running copy or not.
+        Connection connection;
+        try {
+            connection.Open(databaseFile, Connection::Access::ReadOnly);
+        } catch (const DatabaseError&) {
+            return {true, 1, std::string(Texts::kNoDatabase)};
+        }
+        const StepTransferResult result = ExportStepsTo(connection, 1, "-");
+        connection.Close();
+        return {true, result.ok ? 0 : 1, WithDataFile(result.message, databaseFile)};
+    }
     // Held while the file is read or written, so that no copy starts on a half-imported list.
-    const GuardOutcome outcome = guard.Acquire(ApplicationName().toStdString(), databaseFile);
-    if (outcome.state == GuardOutcome::State::HeldElsewhere)
-        return guard.AskHolder(ApplicationName().toStdString(), RequestFor(command.kind, command.file));
+    const GuardOutcome outcome = guard.Acquire(name, databaseFile);
+    if (outcome.state == GuardOutcome::State::HeldElsewhere) {
+        HolderAnswer answer = guard.AskHolder(name, databaseFile, RequestFor(command.kind, command.file));
+        // It ended just now: nothing was done, and the person is told so rather than a success.
+        if (!answer.reached)
+            answer = {true, 1, std::string(Texts::kCommandHolderUnreachable)};
+        return answer;
+    }
     if (outcome.state == GuardOutcome::State::Unusable)
         return {true, 1, std::string(Texts::kLockUnusable) + outcome.lockPath};
     Connection connection;

@@ -38,9 +38,11 @@ public:
 
     // A request from a later copy or a command, answered by the window: the F-key actions, or showing
     // the window.
-    HolderAnswer AnswerRequest(const std::string& request);
+    // The answer is given before any box of the action opens; an import answers at its end.
+    void AnswerRequest(const std::string& request, const HolderReply& reply);
     // An export or import with no copy running: on the database file directly, with the guard held
-    // meanwhile (a copy that started in between is asked instead).
+    // meanwhile (a copy that started in between is asked instead). An export to "-" reads the file
+    // into standard output, running copy or not.
     static HolderAnswer TransferWithoutWindow(const CommandLine& command, IInstanceGuard& guard,
                                               const std::string& databaseFile = DatabaseFile());
 
@@ -48,6 +50,7 @@ private:
     void CloseConnection();
 
     std::string m_databaseFile;
+    std::string m_startFailure; // why the start ended without a window, for a command that asks
 
     // Before the connection, so that it goes after it: the guard may hold the database file open,
     // and closing that while SQLite has the file open would drop SQLite's locks.

@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
         auto guard = CreateInstanceGuard();
         const bool transfer = command.kind == CommandKind::Export || command.kind == CommandKind::Import;
         const CommandOutcome outcome = RunCommandLine(
-            command, *guard, CPointrelApp::ApplicationName().toStdString(),
+            command, *guard, CPointrelApp::ApplicationName().toStdString(), CPointrelApp::DatabaseFile(),
             transfer
                 ? [&guard](
                       const CommandLine& local) { return CPointrelApp::TransferWithoutWindow(local, *guard); }

@@ -205,6 +205,26 @@ std::string_view ButtonWord(std::string_view storedText) {
     return Texts::kButtons[SuffixAfterLastBackslash(storedText) == "1" ? 1 : 0];
 }
 
+namespace {
+// Spreadsheets take a cell that begins with one of these for a formula.
+bool StartsFormula(std::string_view text) {
+    // Quotes already put in front count too, so that taking one away on import gives back exactly
+    // the text that was exported.
+    const std::size_t first = text.find_first_not_of('\'');
+    return first != std::string_view::npos &&
+           std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
+}
+} // namespace
+
+std::string NeutralisedContent(std::string_view content) {
+    return StartsFormula(content) ? "'" + std::string(content) : std::string(content);
+}
+
+std::string RestoredContent(std::string_view cell) {
+    return cell.starts_with('\'') && StartsFormula(cell.substr(1)) ? std::string(cell.substr(1))
+                                                                   : std::string(cell);
+}
+
 std::string StepsToCsv(const std::vector<StepRecord>& steps) {
     std::string out(kBom);
     for (std::size_t i = 0; i < kFields; ++i) {
@@ -214,8 +234,9 @@ std::string StepsToCsv(const std::vector<StepRecord>& steps) {
     }
     out += "\r\n";
     for (const StepRecord& step : steps) {
+        const std::string content = NeutralisedContent(step.Str_title);
         for (const std::string_view field :
-             {std::string_view(step.Serialnumber), std::string_view(step.Str_title),
+             {std::string_view(step.Serialnumber), std::string_view(content),
               std::string_view(step.Str_x_axis), std::string_view(step.Str_y_axis),
               std::string_view(step.Str_delay), ClickKindWord(step.Str_execution),
               ButtonWord(step.Str_implement_way)}) {
@@ -264,10 +285,17 @@ bool IsUtf8(std::string_view bytes, std::size_t* badOffset) {
 
 CsvReadResult ReadStepsCsv(std::string_view bytes, std::string_view periodText) {
     CsvReadResult result;
-    const auto refuse = [&](std::size_t line, std::string reason) {
+    result.problem =
+        VisitStepsCsv(bytes, periodText, [&](CsvStep&& step) { result.steps.push_back(std::move(step)); });
+    if (result.problem)
         result.steps.clear();
-        result.problem = CsvProblem{line, std::move(reason)};
-        return result;
+    return result;
+}
+
+std::optional<CsvProblem> VisitStepsCsv(std::string_view bytes, std::string_view periodText,
+                                        const std::function<void(CsvStep&& step)>& each) {
+    const auto refuse = [&](std::size_t line, std::string reason) {
+        return std::optional<CsvProblem>(CsvProblem{line, std::move(reason)});
     };
     if (bytes.starts_with(kBom))
         bytes.remove_prefix(kBom.size());
@@ -296,16 +324,18 @@ CsvReadResult ReadStepsCsv(std::string_view bytes, std::string_view periodText) 
     std::unordered_map<std::string, std::size_t> firstLineOfOrder;
     while (reader.Next(record)) {
         CsvStep step{record.line, {}};
+        if (record.fields.size() > 1)
+            record.fields[1] = RestoredContent(record.fields[1]);
         if (std::string reason = CheckStep(record.fields, periodText, step.record); !reason.empty())
             return refuse(record.line, std::move(reason));
         const auto [it, fresh] = firstLineOfOrder.emplace(step.record.Serialnumber, record.line);
         if (!fresh)
             return refuse(record.line, Texts::CsvOrderRepeated(step.record.Serialnumber, it->second));
-        result.steps.push_back(std::move(step));
+        each(std::move(step));
     }
     if (reader.Problem())
         return refuse(reader.Problem()->line, reader.Problem()->reason);
-    return result;
+    return std::nullopt;
 }
 
 std::optional<CsvProblem> FindOrderInList(const std::vector<CsvStep>& steps,

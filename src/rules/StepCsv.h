@@ -3,6 +3,7 @@
 #include "rules/StepRecord.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,17 @@ struct CsvReadResult {
 // records come out as the editor stores them: the order padded, the combos' stored texts. Accepts a
 // byte order mark, CRLF or LF line ends and a last line without its end; skips empty lines.
 CsvReadResult ReadStepsCsv(std::string_view bytes, std::string_view periodText);
+
+// The same, handing each checked step to `each` as it is read instead of keeping them all; the first
+// problem, or none (steps before a problem have been handed on).
+std::optional<CsvProblem> VisitStepsCsv(std::string_view bytes, std::string_view periodText,
+                                        const std::function<void(CsvStep&& step)>& each);
+
+// A "内容" cell that a spreadsheet would take for a formula (it begins with =, +, -, @, a tab or a
+// carriage return, after any quotes) is written with a leading ' ; the import takes exactly that one
+// away again, so that a list comes back byte for byte.
+std::string NeutralisedContent(std::string_view content);
+std::string RestoredContent(std::string_view cell);
 
 // The first step whose order one of the present steps holds already.
 std::optional<CsvProblem> FindOrderInList(const std::vector<CsvStep>& steps,

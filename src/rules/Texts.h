@@ -98,7 +98,7 @@ inline constexpr std::string_view kCommandHelp =
     "  --run           开始或停止执行（F2）\n"
     "  --window        显示或隐藏主窗口（F3）\n"
     "  --quit          退出程序（F4）\n"
-    "  --export 文件   把步骤列表导出为 CSV 文件\n"
+    "  --export 文件   把步骤列表导出为 CSV 文件（文件为 - 时写到标准输出）\n"
     "  --import 文件   从 CSV 文件导入步骤（全部导入或全不导入）\n"
     "  --help          显示本说明\n"
     "导出和导入在程序未运行时直接作用于数据文件。\n";
@@ -109,6 +109,21 @@ inline constexpr std::string_view kCommandTooMany = "一次只能给出一个命
 inline constexpr std::string_view kTransferDataFile = "数据文件：";
 inline constexpr std::string_view kCommandNoAnswer = "正在运行的程序没有答复，命令可能未执行。";
 inline constexpr std::string_view kCommandUnknownRequest = "正在运行的程序不认识这个命令，请升级后重试。";
+inline constexpr std::string_view kCommandHolderUnreachable =
+    "数据文件正被另一个程序副本使用，但它没有接受命令，命令未执行。请稍后重试。";
+inline constexpr std::string_view kCommandHolderBusy =
+    "正在运行的程序同时收到的命令太多，本命令未执行。请稍后重试。";
+inline constexpr std::string_view kCommandWhileBusy =
+    "正在运行的程序正在导入列表，命令未执行。请等导入结束后重试。";
+// What the running copy did with a command.
+inline constexpr std::string_view kRunStarted = "已开始执行。";
+inline constexpr std::string_view kRunStopped = "已停止执行。";
+inline constexpr std::string_view kRunNoSteps = "列表中没有步骤，未开始执行。";
+inline constexpr std::string_view kCaptureStarted = "坐标捕获已开始。";
+inline constexpr std::string_view kCaptureEnded = "坐标捕获已结束。";
+inline constexpr std::string_view kWindowShown = "窗口已显示。";
+inline constexpr std::string_view kWindowHidden = "窗口已隐藏。";
+inline constexpr std::string_view kQuitting = "程序正在退出。";
 
 // The text with every "%1" replaced by value.
 inline std::string FillIn(std::string_view text, const std::string& value) {
@@ -158,6 +173,10 @@ inline std::string Exported(std::size_t count, std::string_view file) {
     return "已导出 " + std::to_string(count) + " 个步骤到文件：" + std::string(file);
 }
 inline constexpr std::string_view kExportFailed = "导出失败，无法写入文件：";
+// The system's reason follows the file.
+inline std::string ExportFailed(std::string_view file, std::string_view reason) {
+    return std::string(kExportFailed) + std::string(file) + "（" + std::string(reason) + "）";
+}
 inline std::string Imported(std::size_t count) {
     return "已导入 " + std::to_string(count) + " 个步骤。";
 }
@@ -168,6 +187,7 @@ inline std::string ImportRefusedAt(std::size_t line, std::string_view reason) {
 inline constexpr std::string_view kImportWhileRunning = "正在执行，请先停止执行（F2）再导入";
 inline constexpr std::string_view kFileUnreadable = "无法读取文件：";
 inline constexpr std::string_view kFileNotRegular = "不是普通文件：";
+inline constexpr std::string_view kNotAPlainFile = "不是普通文件，未写入；写到标准输出请用 -";
 inline constexpr std::string_view kFileTooLarge = "文件太大（超过 64 MB）";
 // The reasons of a refused line. A field is named by its header word.
 inline constexpr std::string_view kCsvEmptyFile = "文件是空的，缺少表头";

@@ -57,6 +57,8 @@ void Connection::Open(const QString& path, Access access) {
 void Connection::Open(const std::string& path, Access access) {
     Close();
     const std::string absolutePath = Absolute(path);
+    m_path = absolutePath;
+    m_access = access;
     struct stat info {};
     if (::stat(absolutePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         throw DatabaseError(DbCode::EngineBase + 14, "unable to open database file");

@@ -24,7 +24,12 @@ public:
     void Close();
 
     QSqlDatabase Database() const;
+    // The file last opened, absolute, as raw bytes.
+    const std::string& Path() const { return m_path; }
+    Access OpenedFor() const { return m_access; }
 
 private:
     QString m_name;
+    std::string m_path;
+    Access m_access = Access::ReadWrite;
 };

@@ -202,25 +202,60 @@ StepStore::Outcome StepStore::AddCopy(const StoredStep& source, const StepRecord
     return InTransaction(check, write) ? Outcome::Done : Outcome::Changed;
 }
 
+std::vector<std::string> StepStore::StoredOrders() {
+    QSqlQuery read(m_db);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT Serialnumber FROM record_table")))
+        throw DatabaseErrorFrom(read.lastError());
+    std::vector<std::string> orders;
+    while (read.next())
+        orders.push_back(TextOf(read.value(0)));
+    if (read.lastError().isValid())
+        throw DatabaseErrorFrom(read.lastError());
+    return orders;
+}
+
 bool StepStore::AddAll(
     const std::vector<StepRecord>& steps,
     const std::function<bool(const std::unordered_set<std::string>& storedOrders)>& accept) {
-    const auto check = [&] {
-        QSqlQuery read(m_db);
-        read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT Serialnumber FROM record_table")))
-            throw DatabaseErrorFrom(read.lastError());
+    return AddAll([&](const std::unordered_set<std::string>& orders, const AddOne& add) {
+        if (!accept(orders))
+            return false;
+        for (const StepRecord& step : steps)
+            add(step);
+        return true;
+    });
+}
+
+bool StepStore::AddAll(const std::function<bool(const std::unordered_set<std::string>& storedOrders,
+                                                const AddOne& add)>& produce) {
+    m_wroteSinceRead = true;
+    QSqlQuery begin(m_db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw DatabaseErrorFrom(begin.lastError());
+    try {
         std::unordered_set<std::string> orders;
-        while (read.next())
-            orders.insert(TextOf(read.value(0)));
-        if (read.lastError().isValid())
-            throw DatabaseErrorFrom(read.lastError());
-        return accept(orders);
-    };
+        for (std::string& order : StoredOrders())
+            orders.insert(std::move(order));
+        QSqlQuery insert = PreparedInsert();
+        const bool go = produce(orders, [&](const StepRecord& step) { Insert(insert, step); });
+        QSqlQuery end(m_db);
+        if (!end.exec(go ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))
+            throw DatabaseErrorFrom(end.lastError());
+        return go;
+    } catch (...) {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+StepStore::Outcome
+StepStore::AddUnlessTaken(const StepRecord& step,
+                          const std::function<bool(const std::vector<std::string>& storedOrders)>& taken) {
+    const auto check = [&] { return !taken(StoredOrders()); };
     const auto write = [&] {
         QSqlQuery insert = PreparedInsert();
-        for (const StepRecord& step : steps)
-            Insert(insert, step);
+        Insert(insert, step);
     };
-    return InTransaction(check, write);
+    return InTransaction(check, write) ? Outcome::Done : Outcome::Changed;
 }

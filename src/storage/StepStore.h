@@ -54,7 +54,19 @@ public:
     bool AddAll(const std::vector<StepRecord>& steps,
                 const std::function<bool(const std::unordered_set<std::string>& storedOrders)>& accept);
 
+    // The same for steps made one by one: `produce` sees the order numbers stored at that moment and
+    // stores each step through `add`; when it returns false, nothing is written.
+    using AddOne = std::function<void(const StepRecord& step)>;
+    bool AddAll(const std::function<bool(const std::unordered_set<std::string>& storedOrders,
+                                         const AddOne& add)>& produce);
+    // Stores the step after all others unless a stored step holds its order number, as `taken` decides
+    // on the numbers stored at that moment (another program may have added one); Changed, and nothing
+    // written, when it is taken.
+    Outcome AddUnlessTaken(const StepRecord& step,
+                           const std::function<bool(const std::vector<std::string>& storedOrders)>& taken);
+
 private:
+    std::vector<std::string> StoredOrders();
     std::optional<qint64> DataVersion();
     // Whether the step with that id holds `shown` now.
     bool StillHolds(std::int64_t id, const StepRecord& shown);

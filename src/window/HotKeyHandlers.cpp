@@ -28,6 +28,9 @@ void CPointrelDlg::RegisterHotKeys() {
 }
 
 void CPointrelDlg::OnHotKey(int hotKeyId) {
+    // An import owns the list until its end: capture and the cycle wait.
+    if (m_importing && (hotKeyId == kHotKeyCapture || hotKeyId == kHotKeyRun))
+        return;
     switch (hotKeyId) {
     case kHotKeyCapture:
         ToggleCapture();

@@ -415,9 +415,39 @@ void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
 }
 
 void CPointrelDlg::ShowMessage(QWidget* owner, const QString& text) {
+    if (m_collectedMessages)
+        m_collectedMessages->append(text);
+    // Never a box inside a box, and none before a command has its answer: such a box waits its turn
+    // (once: the same text is not queued twice).
+    if (m_collectedMessages || m_boxesOpen > 0 || QApplication::activeModalWidget()) {
+        if (!m_waitingBoxes.contains(text) && !(m_boxesOpen > 0 && text == m_openBoxText))
+            m_waitingBoxes.append(text);
+        QTimer::singleShot(0, this, [this] { ShowWaitingBoxes(); });
+        return;
+    }
+    ++m_boxesOpen;
+    m_openBoxText = text;
     m_platform.messageBoxes->Warning(owner, text);
+    --m_boxesOpen;
     // A tool window is not given the focus back when the box closes: without this, what the person
     // types next would go to whatever window a window manager focuses instead.
     if (isVisible() && !isMinimized())
         activateWindow();
+    if (!m_waitingBoxes.isEmpty())
+        QTimer::singleShot(0, this, [this] { ShowWaitingBoxes(); });
+}
+
+void CPointrelDlg::ShowWaitingBoxes() {
+    if (m_waitingBoxes.isEmpty())
+        return;
+    // Another dialog (a file dialog, the about box) still stands: looked at again a little later.
+    if (m_collectedMessages || m_boxesOpen > 0 || QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, [this] { ShowWaitingBoxes(); });
+        return;
+    }
+    ShowMessage(this, m_waitingBoxes.takeFirst());
+}
+
+void CPointrelDlg::CollectMessages(QStringList* into) {
+    m_collectedMessages = into;
 }

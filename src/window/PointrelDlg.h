@@ -10,6 +10,7 @@
 #include "window/ControlTable.h"
 
 #include <QIcon>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -89,6 +90,14 @@ public:
     // that stores the steps shows them in the list.
     StepTransferResult ExportToFile(const std::string& file);
     StepTransferResult ImportFromFile(const std::string& file);
+    // The import on a connection of its own in another thread, so that the window keeps answering
+    // through a long file; done runs on this thread at its end. Meanwhile the window is disabled, the
+    // F1 and F2 keys do nothing and a second import is refused.
+    void ImportFromFileLater(const std::string& file, std::function<void(const StepTransferResult&)> done);
+    bool Importing() const { return m_importing; }
+    // While given a list, every message goes into it instead of a box, and its box opens after (for a
+    // command, which is answered first); nullptr ends that.
+    void CollectMessages(QStringList* into);
     void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
 
     // Step editing (steps/StepEditHandlers.cpp).
@@ -201,8 +210,10 @@ private:
     int PeriodRefusedAt(int period) const;
     void OnBatchCheckBoxClicked(int checkBoxId, Setting field);
     void ShowDatabaseError(const class DatabaseError& error);
-    // The warning box, through the message boxes the window was given.
+    // The warning box, through the message boxes the window was given; never inside another box.
     void ShowMessage(QWidget* owner, const QString& text);
+    // Opens the boxes that waited, one at a time, once no box or dialog stands.
+    void ShowWaitingBoxes();
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
@@ -269,6 +280,12 @@ private:
     StoredStep m_selectedStep;
     // The list shows the rows in the order they were read (no sort since).
     bool m_stepsInLoadOrder = false;
+
+    QStringList* m_collectedMessages = nullptr;
+    QStringList m_waitingBoxes; // messages whose box waits for the open one, or for an answer
+    int m_boxesOpen = 0;
+    QString m_openBoxText;
+    bool m_importing = false;
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;

@@ -65,8 +65,16 @@ void CPointrelDlg::AddStep() {
     const int buttonChoice = ControlAs<QComboBox>(Idc::Button)->currentIndex();
     InitializeEditor();
     try {
-        m_stepStore->Add({order, Utf8(EditorValues[1]), Utf8(EditorValues[2]), Utf8(EditorValues[3]),
-                          Utf8(EditorValues[4]), clickKind, button});
+        // The file decides, not the list: another program may have added the number since.
+        const StepStore::Outcome outcome = m_stepStore->AddUnlessTaken(
+            {order, Utf8(EditorValues[1]), Utf8(EditorValues[2]), Utf8(EditorValues[3]),
+             Utf8(EditorValues[4]), clickKind, button},
+            [&order](const std::vector<std::string>& stored) { return FindOrder(stored, order) >= 0; });
+        if (outcome == StepStore::Outcome::Changed) {
+            ShowMessage(this, kOrderExists);
+            InitializeEditor(); // the list as the file holds it now
+            return;
+        }
     } catch (const DatabaseError& error) {
         ShowDatabaseError(error);
         // Nothing was stored: the typed step comes back into the editor, its two choices included,

@@ -4,6 +4,7 @@
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
+#include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
 #include "storage/StepTransfer.h"
@@ -13,10 +14,13 @@
 #include "window/StepListModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QThread>
 #include <QTreeView>
 
 namespace {
@@ -199,6 +203,54 @@ StepTransferResult CPointrelDlg::ImportFromFile(const std::string& file) {
     return result;
 }
 
+void CPointrelDlg::ImportFromFileLater(const std::string& file,
+                                       std::function<void(const StepTransferResult&)> done) {
+    if (m_importing) {
+        done({false, std::string(Texts::kImportRefused) + std::string(Texts::kCommandWhileBusy), 0});
+        return;
+    }
+    if (m_cycle->Running()) {
+        done({false, std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning), 0});
+        return;
+    }
+    m_importing = true;
+    setEnabled(false);
+    // The delay rule holds against the period the window shows.
+    const std::string period = FieldText(Idc::Period).toStdString();
+    const std::string database = m_connection.Path();
+    const Connection::Access access = m_connection.OpenedFor();
+    QPointer<CPointrelDlg> window(this);
+    QThread* worker = QThread::create([window, file, period, database, access, done = std::move(done)] {
+        StepTransferResult result;
+        {
+            Connection connection;
+            try {
+                connection.Open(database, access);
+                result = ImportSteps(connection, file, period);
+            } catch (const DatabaseError& error) {
+                result = {false, std::string(Texts::kImportRefused) + error.ErrorText(), 0};
+            }
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, result, done] {
+                if (!window)
+                    return;
+                window->m_importing = false;
+                window->setEnabled(true);
+                if (result.ok) {
+                    // Written through another connection: the list is read again.
+                    window->m_stepsInLoadOrder = false;
+                    window->InitializeEditor(); // the new steps follow the others, in stored order
+                }
+                done(result);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
 void CPointrelDlg::ExportList() {
     if (m_cycle->Running())
         return;
@@ -216,5 +268,7 @@ void CPointrelDlg::ImportList() {
         m_fileDialogs->OpenFileName(this, QText(Texts::kImportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    ShowMessage(this, QString::fromStdString(ImportFromFile(FileBytes(file)).message));
+    ImportFromFileLater(FileBytes(file), [this](const StepTransferResult& result) {
+        ShowMessage(this, QString::fromStdString(result.message));
+    });
 }

@@ -179,9 +179,11 @@ private:
 // A folder holding the program and, unless told otherwise, its database made from the schema.
 class Sandbox {
 public:
-    // program: the executable to copy in (another build, for a comparison in a benchmark).
+    // program: the executable to copy in (another build, for a comparison in a benchmark; the tests run
+    // against another build when POINTREL_E2E_EXE names it).
     explicit Sandbox(bool withDatabase = true, const QString& folder = QStringLiteral("deep/program"),
-                     const QString& program = QStringLiteral(POINTREL_EXE))
+                     const QString& program = qEnvironmentVariable("POINTREL_E2E_EXE",
+                                                                   QStringLiteral(POINTREL_EXE)))
         : m_folder(folder) {
         QDir().mkpath(Runtime());
         QFile::setPermissions(Runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

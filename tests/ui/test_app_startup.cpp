@@ -27,7 +27,8 @@ TEST_F(AppStartup, ASecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
     ASSERT_EQ(guard.asked.size(), 1u);
     EXPECT_EQ(guard.asked[0].request, "");
     EXPECT_EQ(guard.asked[0].name, CPointrelApp::ApplicationName().toStdString());
-    // Without a private folder the guard locks the database beside the executable.
+    EXPECT_EQ(guard.asked[0].dataFile, CPointrelApp::DatabaseFile());
+    // The guard is the database's beside the executable, whatever the environment.
     EXPECT_EQ(guard.lastFallback, CPointrelApp::DatabaseFile());
     EXPECT_EQ(QString::fromStdString(guard.lastFallback),
               QDir(QCoreApplication::applicationDirPath()).filePath("Empty_data.mdb"));
@@ -52,7 +53,17 @@ TEST_F(AppStartup, NoDatabaseBesideTheExecutableEndsWithTheConnectionMessage) {
     auto* guard = static_cast<FakeInstanceGuard*>(services->instanceGuard.get());
     CPointrelApp app;
     ASSERT_FALSE(QFile::exists(CPointrelApp::DatabasePath()));
+    // A command sent while the box stands learns that this copy holds the file and why it does nothing.
+    HolderAnswer duringBox;
+    boxes.whileOpen = [&] {
+        if (guard->onRequest)
+            duringBox = guard->onRequest("run");
+    };
     EXPECT_EQ(app.InitInstance(std::move(services)), nullptr);
+    boxes.whileOpen = nullptr;
+    EXPECT_TRUE(duringBox.reached) << "the channel listens before the start-up's boxes";
+    EXPECT_EQ(duringBox.exitCode, 1);
+    EXPECT_EQ(duringBox.message, "数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!");
     EXPECT_EQ(guard->lastName, CPointrelApp::ApplicationName().toStdString());
     EXPECT_EQ(boxes.texts, QStringList{"数据库连接失败，确认数据库Empty_data.mdb是否在当前路径下!"});
     EXPECT_FALSE(QFile::exists(CPointrelApp::DatabasePath()));
@@ -123,20 +134,26 @@ TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
     ASSERT_TRUE(guard.onRequest);
     const auto ask = [&](const std::string& request) { return guard.onRequest(request); };
 
-    EXPECT_EQ(ask("run").exitCode, 0);
-    EXPECT_TRUE(window->Cycle().SwitchedOn());
-    EXPECT_EQ(ask("run").exitCode, 0);
-    EXPECT_FALSE(window->Cycle().SwitchedOn());
-
-    EXPECT_EQ(ask("capture").exitCode, 0);
-    EXPECT_TRUE(window->Capturing());
-    EXPECT_EQ(ask("capture").exitCode, 0); // ends it where the pointer stands
-    EXPECT_FALSE(window->Capturing());
-
-    EXPECT_EQ(ask("window").exitCode, 0);
-    EXPECT_FALSE(window->isVisible() && !window->isMinimized());
-    EXPECT_EQ(ask("").exitCode, 0); // a second start
-    EXPECT_TRUE(window->isVisible() && !window->isMinimized());
+    // Each answer says what happened.
+    const struct {
+        const char* request;
+        const char* message;
+        std::function<bool()> state;
+    } steps[] = {
+        {"run", "已开始执行。", [&] { return window->Cycle().SwitchedOn(); }},
+        {"run", "已停止执行。", [&] { return !window->Cycle().SwitchedOn(); }},
+        {"capture", "坐标捕获已开始。", [&] { return window->Capturing(); }},
+        {"capture", "坐标捕获已结束。", [&] { return !window->Capturing(); }}, // where the pointer stands
+        {"window", "窗口已隐藏。", [&] { return !(window->isVisible() && !window->isMinimized()); }},
+        {"", "", [&] { return window->isVisible() && !window->isMinimized(); }}, // a second start
+    };
+    for (const auto& step : steps) {
+        const HolderAnswer answer = ask(step.request);
+        EXPECT_EQ(answer.exitCode, 0) << step.request;
+        EXPECT_EQ(answer.message, step.message) << step.request;
+        EXPECT_TRUE(step.state()) << step.request;
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
 
     // A request this copy does not know, or a command given wrongly, changes nothing and says why.
     for (const std::string request : {"jump", "run\nextra", "export", "export\n"}) {
@@ -169,10 +186,65 @@ TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
     EXPECT_EQ(ask("import\n" + files.filePath("other.csv").toStdString()).exitCode, 0);
     EXPECT_EQ(window->StepModel()->rowCount(), 2) << "the list follows the import";
 
-    EXPECT_EQ(ask("quit").exitCode, 0);
+    const HolderAnswer quit = ask("quit");
+    EXPECT_EQ(quit.exitCode, 0);
+    EXPECT_EQ(quit.message, "程序正在退出。");
     EXPECT_TRUE(exitCodes.empty()) << "ended before its answer went out";
     QTest::qWait(50);
     EXPECT_EQ(exitCodes, std::vector<int>{0});
+    app.ExitInstance();
+}
+
+// A command is answered before any box opens: a refused start gives the refusal's text and exit code
+// 1 at once, and its box opens after the answer. A request that arrives while a box stands never opens
+// a second box inside it.
+TEST_F(AppStartup, ACommandIsAnsweredWithTheRefusalBeforeItsBoxAndNoBoxOpensInsideAnother) {
+    const std::string refusal = "注意:执行秒数应大于第1行延时秒数,否则程序无法执行！";
+    db.AddStep({"01", "a", "10", "20", "9", "单击鼠标\\0", "左键\\1"});
+    Settings("5", "0");
+    auto services = FakeServices();
+    auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
+    auto& hotKeys = static_cast<FakeHotKeys&>(*services->hotKeys);
+    CPointrelApp app(db.Path().toStdString());
+    CPointrelDlg* window = app.InitInstance(std::move(services));
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(50);
+    boxes.texts.clear(); // the load's own check of the period
+
+    HolderAnswer answer = guard.onRequest("run");
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.message, refusal);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << "no box before the answer";
+    EXPECT_FALSE(window->Cycle().Running());
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(), refusal) << "the box follows the answer";
+
+    // F2 in the window opens the box; a command arrives while it stands.
+    boxes.texts.clear();
+    int depth = 0, deepest = 0;
+    boxes.whileOpen = [&] {
+        deepest = std::max(deepest, ++depth);
+        if (depth == 1) {
+            answer = guard.onRequest("run");
+            QTest::qWait(50);
+        }
+        --depth;
+    };
+    hotKeys.Press(2);
+    QTest::qWait(300);
+    boxes.whileOpen = nullptr;
+    EXPECT_EQ(deepest, 1) << "a box opened inside another";
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.message, refusal);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(), refusal) << "the same message is not shown twice";
+
+    // Nothing to run: said, not a success.
+    db.Exec("DELETE FROM record_table");
+    window->InitializeEditor();
+    boxes.texts.clear();
+    answer = guard.onRequest("run");
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.message, "列表中没有步骤，未开始执行。");
     app.ExitInstance();
 }
 
@@ -225,6 +297,15 @@ TEST_F(AppStartup, ExportAndImportWithoutARunningCopyWorkOnTheFile) {
     ASSERT_EQ(guard.asked.size(), 1u);
     EXPECT_EQ(guard.asked[0].request, "export\n" + list);
     EXPECT_EQ(answer.message, "已导出");
+
+    // The holder could not be asked (it ended on the way, or it does not answer): said, never a silent
+    // success.
+    guard.holderAnswer = {false, 0, {}};
+    answer =
+        CPointrelApp::TransferWithoutWindow({CommandKind::Import, list, {}}, guard, db.Path().toStdString());
+    EXPECT_TRUE(answer.reached);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_FALSE(answer.message.empty());
 
     guard.state = GuardOutcome::State::Acquired;
     answer = CPointrelApp::TransferWithoutWindow({CommandKind::Import, list, {}}, guard,

@@ -100,6 +100,21 @@ TEST_F(Editing, AddRefusesEmptyFieldsAndDuplicateOrders) {
     EXPECT_EQ(db.Column("SELECT Serialnumber FROM record_table ORDER BY rowid"), (QStringList{"05", "005"}));
 }
 
+// The file decides whether an order number is free, not the list the window read earlier: another
+// program's "08" stops the window's "8" (both would be stored as 08), and the list then shows the file.
+TEST_F(Editing, AddChecksTheOrderAgainstTheFileNotTheList) {
+    db.AddStep({"05", "five", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("10");
+    Start();
+    db.AddStep({"08", "by another program", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+    FillEditor("8", "mine", 1, 2, "0");
+    Click(Idc::Add);
+    EXPECT_EQ(boxes.texts, QStringList{kExists});
+    EXPECT_EQ(db.Column("SELECT Serialnumber||Str_title FROM record_table ORDER BY rowid"),
+              (QStringList{"05five", "08by another program"}));
+    EXPECT_EQ(ColumnTexts(1), (QStringList{"05", "08"})) << "the list as the file holds it";
+}
+
 TEST_F(Editing, UpdateChangesTheClickedRecordAfterASortAndNeverItsOrder) {
     Settings("10");
     Start();

@@ -7,6 +7,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -118,6 +119,12 @@ protected:
         dialogs.open = path;
         RightClick(-1);
         Choose("导入列表…");
+        // The import runs beside the window; its message comes at its end.
+        QElapsedTimer waited;
+        waited.start();
+        while (dlg->Importing() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(dlg->Importing());
     }
 
     DialogAnswers dialogs;

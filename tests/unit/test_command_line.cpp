@@ -65,7 +65,8 @@ TEST(CommandLineTest, RequestsCarryTheCommandAndItsFileThereAndBack) {
 TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
     FakeInstanceGuard guard;
     // Help on standard output, with every command.
-    CommandOutcome outcome = RunCommandLine({CommandKind::Help, {}, {}}, guard, "Pointrel");
+    CommandOutcome outcome =
+        RunCommandLine({CommandKind::Help, {}, {}}, guard, "Pointrel", "/data/Empty_data.mdb");
     EXPECT_EQ(outcome.exitCode, 0);
     for (const char* word :
          {"用法：Pointrel", "--capture", "--run", "--window", "--quit", "--export", "--import", "--help"})
@@ -73,28 +74,29 @@ TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
     EXPECT_TRUE(guard.asked.empty());
 
     // A command given wrongly: the reason, then the help, on standard error.
-    outcome = RunCommandLine(ParseCommandLine({"--export"}), guard, "Pointrel");
+    outcome = RunCommandLine(ParseCommandLine({"--export"}), guard, "Pointrel", "/data/Empty_data.mdb");
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.rfind("命令 --export 需要一个文件名。\n用法：", 0), 0u) << outcome.err;
     EXPECT_TRUE(guard.asked.empty());
 
     // Sent to the running copy by the program's name; its answer decides.
     guard.holderAnswer = {true, 0, {}};
-    outcome = RunCommandLine(ParseCommandLine({"--run"}), guard, "Pointrel");
+    outcome = RunCommandLine(ParseCommandLine({"--run"}), guard, "Pointrel", "/data/Empty_data.mdb");
     ASSERT_EQ(guard.asked.size(), 1u);
     EXPECT_EQ(guard.asked[0].name, "Pointrel");
     EXPECT_EQ(guard.asked[0].request, "run");
+    EXPECT_EQ(guard.asked[0].dataFile, "/data/Empty_data.mdb") << "the holder of that data file";
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(outcome.out.empty() && outcome.err.empty());
 
     guard.holderAnswer = {true, 4, "出错了"};
-    outcome = RunCommandLine(ParseCommandLine({"--window"}), guard, "Pointrel");
+    outcome = RunCommandLine(ParseCommandLine({"--window"}), guard, "Pointrel", "/data/Empty_data.mdb");
     EXPECT_EQ(outcome.exitCode, 4);
     EXPECT_EQ(outcome.err, "出错了\n");
 
     // Nothing runs: said, and not a success.
     guard.holderAnswer = {false, 0, {}};
-    outcome = RunCommandLine(ParseCommandLine({"--quit"}), guard, "Pointrel");
+    outcome = RunCommandLine(ParseCommandLine({"--quit"}), guard, "Pointrel", "/data/Empty_data.mdb");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "Pointrel 没有在运行，命令未执行。\n");
 
@@ -102,7 +104,7 @@ TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
     guard.holderAnswer = {false, 0, {}};
     std::string served;
     outcome = RunCommandLine(ParseCommandLine({"--import", "/tmp/l.csv"}), guard, "Pointrel",
-                             [&](const CommandLine& local) {
+                             "/data/Empty_data.mdb", [&](const CommandLine& local) {
                                  served = local.file;
                                  return HolderAnswer{true, 1, "导入失败"};
                              });
@@ -112,8 +114,35 @@ TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
 
     // A file named relative to where the command runs reaches the running copy whole.
     guard.holderAnswer = {true, 0, {}};
-    RunCommandLine(ParseCommandLine({"--export", "out/list.csv"}), guard, "Pointrel");
+    RunCommandLine(ParseCommandLine({"--export", "out/list.csv"}), guard, "Pointrel", "/data/Empty_data.mdb");
     char folder[4096];
     ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
     EXPECT_EQ(guard.asked.back().request, "export\n" + std::string(folder) + "/out/list.csv");
+}
+
+// An export or import never reports success for nothing: when whoever served it said nothing, or no
+// copy could be asked, it is a failure; the list to "-" is this command's own, with the message beside
+// it on standard error.
+TEST(CommandLineTest, NothingSaidIsNoSuccessAndTheListToStandardOutputIsTheCommandsOwn) {
+    FakeInstanceGuard guard;
+    guard.holderAnswer = {false, 0, {}};
+    const CommandOutcome silent = RunCommandLine(ParseCommandLine({"--import", "/tmp/l.csv"}), guard,
+                                                 "Pointrel", "/data/Empty_data.mdb", [](const CommandLine&) {
+                                                     return HolderAnswer{false, 0, {}};
+                                                 });
+    EXPECT_EQ(silent.exitCode, 1);
+    EXPECT_FALSE(silent.err.empty());
+
+    guard.asked.clear();
+    std::string served;
+    const CommandOutcome out = RunCommandLine(ParseCommandLine({"--export", "-"}), guard, "Pointrel",
+                                              "/data/Empty_data.mdb", [&](const CommandLine& local) {
+                                                  served = local.file;
+                                                  return HolderAnswer{true, 0, "已导出"};
+                                              });
+    EXPECT_TRUE(guard.asked.empty()) << "not sent to the running copy, whose output is elsewhere";
+    EXPECT_EQ(served, "-");
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_TRUE(out.out.empty()) << "standard output holds the list alone";
+    EXPECT_EQ(out.err, "已导出\n");
 }

@@ -3,15 +3,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,30 +23,91 @@
 
 namespace {
 QString g_self;
+using State = GuardOutcome::State;
 
-// Child: tries the guard, says "won" or "lost", then holds it until killed.
-int RunChild(const std::string& name) {
+// Child: tries the guard of the data file, says "won" or "lost", then holds it until killed.
+int RunChild(const std::string& dataFile) {
     FileLockInstanceGuard guard;
-    const bool won = guard.Acquire(name, "").state == GuardOutcome::State::Acquired;
+    const bool won = guard.Acquire("PointrelGuardTest", dataFile).state == State::Acquired;
     fputs(won ? "won\n" : "lost\n", stdout);
     fflush(stdout);
     for (;;)
         QThread::sleep(1);
 }
 
+// A private runtime folder, a home and a data file, each test anew.
 class GuardTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()); }
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(root.filePath("runtime")));
+        ASSERT_TRUE(QDir().mkpath(root.filePath("home")));
+        ::chmod(Runtime().constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", Runtime());
+        qputenv("HOME", root.filePath("home").toUtf8());
+        QFile data(QString::fromStdString(DataFile()));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("SQLite format 3");
+    }
+    QByteArray Runtime() const { return root.filePath("runtime").toUtf8(); }
+    std::string DataFile() const { return root.filePath("program/Empty_data.mdb").toStdString(); }
     std::unique_ptr<QProcess> StartChild() {
         auto child = std::make_unique<QProcess>();
-        child->start(g_self, {QStringLiteral("--child"), QStringLiteral("PointrelGuardTest")});
+        child->start(g_self, {QStringLiteral("--child"), QString::fromStdString(DataFile())});
         return child;
     }
     static QString Answer(QProcess& child) {
         child.waitForReadyRead(10000);
         return QString::fromLatin1(child.readLine()).trimmed();
     }
-    QTemporaryDir runtime;
+    QTemporaryDir root;
+    bool made = QDir().mkpath(root.filePath("program"));
+};
+
+// Asks the holder from another thread while this one runs the holder's event loop; gives up on a
+// command that has not returned in 20 s (it is left running: the test has failed).
+HolderAnswer AskFromAnotherThread(IInstanceGuard& asker, const std::string& dataFile,
+                                  const std::string& request, qint64* tookMs = nullptr) {
+    auto answer = std::make_shared<HolderAnswer>();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&asker, dataFile, request, answer, done] {
+        *answer = asker.AskHolder("PointrelGuardTest", dataFile, request);
+        *done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!*done && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (tookMs)
+        *tookMs = timer.elapsed();
+    if (!*done) {
+        thread.detach();
+        ADD_FAILURE() << "the command did not return";
+        return {true, -1, "hung"};
+    }
+    thread.join();
+    return *answer;
+}
+
+sockaddr_un AddressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+int ConnectTo(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const sockaddr_un address = AddressOf(path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+const std::function<void(const std::string&, HolderReply)> kAnswerOk = [](const std::string&,
+                                                                          HolderReply reply) {
+    reply({true, 0, "好"});
 };
 } // namespace
 
@@ -51,12 +115,12 @@ TEST_F(GuardTest, SecondCopyLosesAndAKilledHolderLeavesNothingBehind) {
     auto first = StartChild();
     EXPECT_EQ(Answer(*first), "won");
     FileLockInstanceGuard second;
-    EXPECT_EQ(second.Acquire("PointrelGuardTest", "").state, GuardOutcome::State::HeldElsewhere);
+    const GuardOutcome lost = second.Acquire("PointrelGuardTest", DataFile());
+    EXPECT_EQ(lost.state, State::HeldElsewhere);
+    EXPECT_EQ(lost.lockPath, DataFile()) << "the lock is the data file's";
     first->kill();
     first->waitForFinished();
-    EXPECT_EQ(second.Acquire("PointrelGuardTest", "").state, GuardOutcome::State::Acquired);
-    EXPECT_EQ(FileLockInstanceGuard::LockPath("PointrelGuardTest"),
-              runtime.filePath(QStringLiteral("PointrelGuardTest.lock")).toStdString());
+    EXPECT_EQ(second.Acquire("PointrelGuardTest", DataFile()).state, State::Acquired);
 }
 
 TEST_F(GuardTest, OfManyStartedAtOnceExactlyOneWins) {
@@ -73,210 +137,120 @@ TEST_F(GuardTest, OfManyStartedAtOnceExactlyOneWins) {
     }
 }
 
-using State = GuardOutcome::State;
-
-void PrintTo(State state, std::ostream* out) {
-    *out << (state == State::Acquired        ? "Acquired"
-             : state == State::HeldElsewhere ? "HeldElsewhere"
-                                             : "Unusable");
-}
-
-// The lock's place: only where nobody but the user can write; nothing planted there opens the gate,
-// and no state of the folders lets two copies run on one database.
-class GuardPlace : public ::testing::Test {
-public:
-    void SetUp() override { Prepare(); }
-    // A fresh root: a private runtime folder, an empty home and a database file.
-    void Prepare() {
-        root = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_RUNTIME_DIR", Runtime());
-        qputenv("HOME", Home());
-        ASSERT_TRUE(QDir().mkpath(root->filePath("runtime")));
-        ASSERT_TRUE(QDir().mkpath(root->filePath("home")));
-        ::chmod(Runtime(), 0700);
-        QFile database(QString::fromUtf8(Database()));
-        ASSERT_TRUE(database.open(QIODevice::WriteOnly));
-        database.write("SQLite format 3");
-    }
-    QByteArray Runtime() const { return root->filePath("runtime").toUtf8(); }
-    QByteArray Home() const { return root->filePath("home").toUtf8(); }
-    std::string Database() const { return root->filePath("Empty_data.mdb").toStdString(); }
-    std::string InRuntime() const { return (Runtime() + "/PointrelPlace.lock").toStdString(); }
-    std::string InHome(const char* folder) const {
-        return (Home() + "/" + folder + "/PointrelPlace.lock").toStdString();
-    }
-    // A folder, made with that mode (umask aside).
-    static void MakeFolder(const QByteArray& path, mode_t mode) {
-        ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << path.constData();
-        ASSERT_EQ(::chmod(path.constData(), mode), 0);
-    }
-    std::unique_ptr<QTemporaryDir> root;
-};
-
-TEST_F(GuardPlace, WhateverTheFoldersOnlyOneCopyRuns) {
+// The environment decides nothing: without a runtime folder, with another home, with no private
+// folder at all, a second copy on the same data file is refused, and a copy on another file is not.
+TEST_F(GuardTest, TheDataFileCarriesTheGuardWhateverTheEnvironment) {
+    FileLockInstanceGuard holder;
+    ASSERT_EQ(holder.Acquire("PointrelGuardTest", DataFile()).state, State::Acquired);
     struct Case {
-        const char* situation;
-        std::function<void(GuardPlace&)> arrange;
-        std::function<std::string(const GuardPlace&)> lock; // where the lock must be
+        const char* environment;
+        std::function<void()> set;
     };
-    const auto runtimeUnset = [] { qunsetenv("XDG_RUNTIME_DIR"); };
+    const QByteArray otherHome = root.filePath("other-home").toUtf8();
+    QDir().mkpath(QString::fromUtf8(otherHome));
     const Case cases[] = {
-        {"the runtime folder is private", [](GuardPlace&) {}, [](auto& t) { return t.InRuntime(); }},
-        {"the runtime folder is group-writable", [](GuardPlace& t) { ::chmod(t.Runtime(), 0770); },
-         [](auto& t) { return t.InHome(".cache"); }},
-        {"the runtime folder is a link to a private folder",
-         [](GuardPlace& t) {
-             MakeFolder(t.Runtime() + "-real", 0700);
-             QDir(t.Runtime()).removeRecursively();
-             ASSERT_EQ(::symlink(t.Runtime() + "-real", t.Runtime()), 0);
-         },
-         [](auto& t) { return t.InHome(".cache"); }},
-        {"no runtime folder, ~/.cache is missing", [&](GuardPlace&) { runtimeUnset(); },
-         [](auto& t) { return t.InHome(".cache"); }},
-        {"no runtime folder, ~/.cache is group-writable",
-         [&](GuardPlace& t) {
-             runtimeUnset();
-             MakeFolder(t.Home() + "/.cache", 0775);
-         },
-         [](auto& t) { return t.InHome(".pointrel"); }},
-        {"no runtime folder, ~/.cache is a link",
-         [&](GuardPlace& t) {
-             runtimeUnset();
-             MakeFolder(t.Home() + "/real-cache", 0700);
-             ASSERT_EQ(::symlink(t.Home() + "/real-cache", t.Home() + "/.cache"), 0);
-         },
-         [](auto& t) { return t.InHome(".pointrel"); }},
-        {"~/.cache is group-writable, ~/.pointrel is a link",
-         [&](GuardPlace& t) {
-             runtimeUnset();
-             MakeFolder(t.Home() + "/.cache", 0775);
-             MakeFolder(t.Home() + "/real", 0700);
-             ASSERT_EQ(::symlink(t.Home() + "/real", t.Home() + "/.pointrel"), 0);
-         },
-         [](auto& t) { return t.Database(); }},
-        {"~/.cache and ~/.pointrel are group-writable",
-         [&](GuardPlace& t) {
-             runtimeUnset();
-             MakeFolder(t.Home() + "/.cache", 0775);
-             MakeFolder(t.Home() + "/.pointrel", 0775);
-         },
-         [](auto& t) { return t.Database(); }},
-        {"no runtime folder, the home folder is missing",
-         [&](GuardPlace& t) {
-             runtimeUnset();
-             QDir(t.Home()).removeRecursively();
-         },
-         [](auto& t) { return t.Database(); }},
-        {"no runtime folder, the home is a file",
-         [&](GuardPlace& t) {
-             runtimeUnset();
-             QDir(t.Home()).removeRecursively();
-             QFile file(QString::fromUtf8(t.Home()));
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         },
-         [](auto& t) { return t.Database(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.situation);
-        Prepare();
-        c.arrange(*this);
-        const std::string lock = c.lock(*this);
-        auto first = std::make_unique<FileLockInstanceGuard>();
-        const GuardOutcome won = first->Acquire("PointrelPlace", Database());
-        EXPECT_EQ(won.state, State::Acquired);
-        EXPECT_EQ(won.lockPath, lock);
-        FileLockInstanceGuard second;
-        const GuardOutcome lost = second.Acquire("PointrelPlace", Database());
-        EXPECT_EQ(lost.state, State::HeldElsewhere);
-        EXPECT_EQ(lost.lockPath, lock);
-        if (lock != Database()) {
-            // A folder made for the lock is the user's alone.
-            struct stat info {};
-            const std::string folder = lock.substr(0, lock.rfind('/'));
-            ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
-            EXPECT_TRUE(S_ISDIR(info.st_mode));
-            EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
-        }
-        first.reset();
-        EXPECT_EQ(second.Acquire("PointrelPlace", Database()).state, State::Acquired);
-    }
-}
-
-TEST_F(GuardPlace, AnythingButTheUsersOwnFileAtTheLockKeepsTheGateShutAndIsNamed) {
-    struct Case {
-        const char* occupant;
-        std::function<void(const std::string&)> plant;
-    };
-    const Case cases[] = {
-        {"a folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
-        {"a link", [](const std::string& path) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); }},
-        {"a dangling link",
-         [](const std::string& path) { ASSERT_EQ(::symlink((path + ".nowhere").c_str(), path.c_str()), 0); }},
-        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-        {"a file of another user",
-         [](const std::string& path) {
-             const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0666);
-             ASSERT_GE(fd, 0);
-             ::close(fd);
-             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << "the tests run as root";
+        {"the same", [] {}},
+        {"no XDG_RUNTIME_DIR (cron, ssh, su)", [] { qunsetenv("XDG_RUNTIME_DIR"); }},
+        {"another home", [&] { qputenv("HOME", otherHome); }},
+        {"no private folder at all",
+         [&] {
+             qputenv("XDG_RUNTIME_DIR", "/tmp");
+             qputenv("HOME", "/nonexistent/home");
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.occupant);
-        const std::string path = FileLockInstanceGuard::LockPath("PointrelPlace");
-        ASSERT_EQ(path, InRuntime());
-        c.plant(path);
-        FileLockInstanceGuard guard;
-        const GuardOutcome outcome = guard.Acquire("PointrelPlace", Database());
-        EXPECT_EQ(outcome.state, State::Unusable);
-        EXPECT_EQ(outcome.lockPath, path);
-        ::unlink(path.c_str());
-        ::rmdir(path.c_str());
+        SCOPED_TRACE(c.environment);
+        c.set();
+        FileLockInstanceGuard second;
+        EXPECT_EQ(second.Acquire("PointrelGuardTest", DataFile()).state, State::HeldElsewhere);
     }
-    // A lock file of the user's own, held by another copy, is no fault.
-    FileLockInstanceGuard holder, later;
-    ASSERT_EQ(holder.Acquire("PointrelPlace", Database()).state, State::Acquired);
-    EXPECT_EQ(later.Acquire("PointrelPlace", Database()).state, State::HeldElsewhere);
+    const std::string another = root.filePath("program/other.mdb").toStdString();
+    QFile(QString::fromStdString(another)).open(QIODevice::WriteOnly);
+    FileLockInstanceGuard onAnother;
+    EXPECT_EQ(onAnother.Acquire("PointrelGuardTest", another).state, State::Acquired);
 }
 
-namespace {
-// Asks the holder from another thread while this one runs the holder's event loop.
-HolderAnswer AskFromAnotherThread(IInstanceGuard& asker, const std::string& name,
-                                  const std::string& request) {
-    HolderAnswer answer;
-    std::atomic<bool> done = false;
-    std::thread thread([&] {
-        answer = asker.AskHolder(name, request);
-        done = true;
+// A command run without the holder's runtime folder still reaches it, through the address beside the
+// data file; the socket stays in the private folder, for this user only.
+TEST_F(GuardTest, ACommandFromAnotherEnvironmentFindsTheChannel) {
+    auto holder = std::make_unique<FileLockInstanceGuard>();
+    ASSERT_EQ(holder->Acquire("PointrelGuardTest", DataFile()).state, State::Acquired);
+    std::vector<std::string> received;
+    holder->ListenForRequests([&](const std::string& request, HolderReply reply) {
+        received.push_back(request);
+        reply({true, 0, "收到"});
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    thread.join();
-    return answer;
+    const std::string socket =
+        Runtime().toStdString() + "/" + FileLockInstanceGuard::SocketName("PointrelGuardTest", DataFile());
+    struct stat info {};
+    ASSERT_EQ(::stat(socket.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QByteArray otherHome = root.filePath("other-home").toUtf8();
+    QDir().mkpath(QString::fromUtf8(otherHome));
+    qputenv("HOME", otherHome);
+    FileLockInstanceGuard asker;
+    const HolderAnswer answer = AskFromAnotherThread(asker, DataFile(), "run");
+    EXPECT_TRUE(answer.reached);
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.message, "收到");
+    EXPECT_EQ(received, std::vector<std::string>{"run"});
+
+    // An address planted beside the file that leads out of the user's private folders is not followed.
+    const std::string planted = root.filePath("planted.socket").toStdString();
+    const int trap = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const sockaddr_un trapAddress = AddressOf(planted);
+    ASSERT_EQ(::bind(trap, reinterpret_cast<const sockaddr*>(&trapAddress), sizeof(trapAddress)), 0);
+    ASSERT_EQ(::listen(trap, 4), 0);
+    {
+        QFile address(QString::fromStdString(FileLockInstanceGuard::AddressFile(DataFile())));
+        ASSERT_TRUE(address.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        address.write(QByteArray::fromStdString(planted + "\n"));
+    }
+    const HolderAnswer refused = AskFromAnotherThread(asker, DataFile(), "run");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(received.size(), 1u);
+    const int stolen = ::accept4(trap, nullptr, nullptr, SOCK_NONBLOCK);
+    EXPECT_LT(stolen, 0) << "the command connected to the planted socket";
+    ::close(trap);
+
+    // No copy holds the file: nothing is reached.
+    holder.reset();
+    EXPECT_FALSE(asker.AskHolder("PointrelGuardTest", DataFile(), "run").reached);
 }
-} // namespace
 
 // The channel from a later copy or a command to the holder: every byte of the request arrives, the
-// answer comes back whole, and a copy that is not running, or a request too large, is never taken for a
-// success.
+// answer comes back whole (also one given later, with signs of life meanwhile), and a request too
+// large is never taken for a success.
 TEST_F(GuardTest, RequestsReachTheHolderWholeAndItsAnswerComesBack) {
     FileLockInstanceGuard holder, asker;
-    ASSERT_EQ(holder.Acquire("PointrelChannel", "").state, GuardOutcome::State::Acquired);
-    EXPECT_FALSE(asker.AskHolder("PointrelChannel", "run").reached) << "nothing listens yet";
+    ASSERT_EQ(holder.Acquire("PointrelGuardTest", DataFile()).state, State::Acquired);
+    qint64 took = 0;
+    const HolderAnswer unheard = AskFromAnotherThread(asker, DataFile(), "run", &took);
+    EXPECT_TRUE(unheard.reached) << "a copy holds the file";
+    EXPECT_EQ(unheard.exitCode, 1) << "but nothing listens yet";
+    EXPECT_EQ(unheard.message, "数据文件正被另一个程序副本使用，但它没有接受命令，命令未执行。请稍后重试。");
+    EXPECT_LT(took, 10000);
 
     std::vector<std::string> received;
-    holder.ListenForRequests([&](const std::string& request) {
+    holder.ListenForRequests([&](const std::string& request, HolderReply reply) {
         received.push_back(request);
-        return HolderAnswer{true, request == "fail" ? 3 : 0, "答复\n第二行"};
+        if (request == "later") {
+            // Answered after longer than the command waits in silence.
+            QTimer::singleShot(FileLockInstanceGuard::kSilenceTimeoutMs + 1500, [reply] {
+                reply({true, 0, "答复\n第二行"});
+            });
+            return;
+        }
+        reply({true, request == "fail" ? 3 : 0, "答复\n第二行"});
     });
     std::string large(FileLockInstanceGuard::kRequestLimit - 10, 'x');
     large[100] = '\0';
     large[200] = '\n';
-    const std::string requests[] = {"", "run", "import\n/tmp/一个 文件\n.csv", large, "fail"};
+    const std::string requests[] = {"", "run", "import\n/tmp/一个 文件\n.csv", large, "fail", "later"};
     for (const std::string& request : requests) {
-        const HolderAnswer answer = AskFromAnotherThread(asker, "PointrelChannel", request);
+        const HolderAnswer answer = AskFromAnotherThread(asker, DataFile(), request);
         EXPECT_TRUE(answer.reached);
         EXPECT_EQ(answer.exitCode, request == "fail" ? 3 : 0);
         EXPECT_EQ(answer.message, "答复\n第二行");
@@ -286,26 +260,160 @@ TEST_F(GuardTest, RequestsReachTheHolderWholeAndItsAnswerComesBack) {
         EXPECT_EQ(received[i], requests[i]) << "request " << i;
 
     // Too large: dropped unread, and the asker learns that nothing was done.
-    const HolderAnswer dropped = AskFromAnotherThread(
-        asker, "PointrelChannel", std::string(FileLockInstanceGuard::kRequestLimit + 1, 'y'));
+    const HolderAnswer dropped =
+        AskFromAnotherThread(asker, DataFile(), std::string(FileLockInstanceGuard::kRequestLimit + 1, 'y'));
     EXPECT_NE(dropped.exitCode, 0);
     EXPECT_EQ(received.size(), std::size(requests));
+}
 
-    // A peer that connects and says nothing holds up nobody else.
-    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = runtime.filePath(QStringLiteral("PointrelChannel.socket")).toStdString();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::connect(silent, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    EXPECT_EQ(AskFromAnotherThread(asker, "PointrelChannel", "window").exitCode, 0);
-    EXPECT_EQ(received.back(), "window");
-    ::close(silent);
+// A holder that has stopped (SIGSTOP, or hung): the command ends within its bounds with exit code 1 and
+// says so, whether the connection is still taken into the backlog or the backlog is full.
+TEST_F(GuardTest, AStoppedHolderNeverHangsACommand) {
+    QProcess holder;
+    holder.start(g_self, {QStringLiteral("--holder"), QString::fromStdString(DataFile())});
+    ASSERT_EQ(Answer(holder), "listening");
+    FileLockInstanceGuard asker;
+    HolderAnswer answer = asker.AskHolder("PointrelGuardTest", DataFile(), "run");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.message, "好");
+    ::kill(static_cast<pid_t>(holder.processId()), SIGSTOP);
 
-    // The socket is for this user only.
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string socket =
+        Runtime().toStdString() + "/" + FileLockInstanceGuard::SocketName("PointrelGuardTest", DataFile());
+    const auto askTimed = [&](qint64& took) {
+        auto result = std::make_shared<HolderAnswer>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([&asker, this, result, done] {
+            *result = asker.AskHolder("PointrelGuardTest", DataFile(), "run");
+            *done = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!*done && timer.elapsed() < 30000)
+            QThread::msleep(20);
+        took = timer.elapsed();
+        if (!*done) {
+            thread.detach();
+            return HolderAnswer{true, -1, "hung"};
+        }
+        thread.join();
+        return *result;
+    };
+    // Taken into the backlog, never read: the command waits for a sign of life only so long.
+    qint64 took = 0;
+    answer = askTimed(took);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.message, "正在运行的程序没有答复，命令可能未执行。");
+    EXPECT_LT(took, 15000);
+
+    // The backlog full: connect() does not wait.
+    std::vector<int> queued;
+    for (int i = 0; i < 200; ++i)
+        if (const int fd = ConnectTo(socket); fd >= 0)
+            queued.push_back(fd);
+    EXPECT_LT(queued.size(), 200u) << "the backlog is bounded";
+    answer = askTimed(took);
+    EXPECT_TRUE(answer.reached);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.message, "数据文件正被另一个程序副本使用，但它没有接受命令，命令未执行。请稍后重试。");
+    EXPECT_LT(took, 10000);
+    for (const int fd : queued)
+        ::close(fd);
+    ::kill(static_cast<pid_t>(holder.processId()), SIGCONT);
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// A flood of connections: peers beyond the cap are told at once that the copy is busy; dropped peers
+// leave no stale notifier behind; a full descriptor table does not spin the loop.
+TEST_F(GuardTest, AFloodIsCappedAndNeitherWarnsNorSpins) {
+    static int invalidSocketWarnings = 0;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("Invalid socket")))
+            ++invalidSocketWarnings;
+    });
+    FileLockInstanceGuard holder;
+    ASSERT_EQ(holder.Acquire("PointrelGuardTest", DataFile()).state, State::Acquired);
+    holder.ListenForRequests(kAnswerOk);
+    const std::string socket =
+        Runtime().toStdString() + "/" + FileLockInstanceGuard::SocketName("PointrelGuardTest", DataFile());
+
+    // Silent peers, more than the cap, taken in turns of the loop.
+    std::vector<int> silent;
+    for (std::size_t i = 0; i < FileLockInstanceGuard::kMaxPeers * 3; ++i) {
+        if (const int fd = ConnectTo(socket); fd >= 0)
+            silent.push_back(fd);
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::size_t busy = 0;
+    for (const int fd : silent) {
+        char buffer[256] = {};
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer) - 1, MSG_DONTWAIT);
+        if (got > 0 && std::string(buffer).rfind("1\n", 0) == 0)
+            ++busy;
+    }
+    EXPECT_EQ(busy, silent.size() - FileLockInstanceGuard::kMaxPeers);
+
+    // Peers that send too much are dropped, and so are the silent ones at their time limit.
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ConnectTo(socket);
+        const std::string flood(FileLockInstanceGuard::kRequestLimit + 4096, 'z');
+        ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ::close(fd);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < FileLockInstanceGuard::kRequestTimeoutMs + 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (const int fd : silent)
+        ::close(fd);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(invalidSocketWarnings, 0);
+
+    // Out of descriptors: the queued peer waits, and the process does not turn the loop in vain.
+    const int waiting = ConnectTo(socket);
+    ASSERT_GE(waiting, 0);
+    rlimit old{};
+    ::getrlimit(RLIMIT_NOFILE, &old);
+    std::vector<int> filler;
+    rlimit low = old;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        filler.push_back(fd);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    waited.restart();
+    while (waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::getrusage(RUSAGE_SELF, &after);
+    for (const int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    const double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                       (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                       (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
+                       (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    EXPECT_LT(cpu, 0.5) << "seconds of processor time in one second with a full descriptor table";
+    // With descriptors back, the waiting peer is served.
+    ::send(waiting, "run", 3, MSG_NOSIGNAL);
+    ::shutdown(waiting, SHUT_WR);
+    std::string reply;
+    waited.restart();
+    while (waited.elapsed() < 5000 && reply.find("好") == std::string::npos) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        char buffer[64];
+        const ssize_t got = ::recv(waiting, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got > 0)
+            reply.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(reply, "0\n好");
+    ::close(waiting);
+    qInstallMessageHandler(nullptr);
 }
 
 int main(int argc, char** argv) {
@@ -313,6 +421,16 @@ int main(int argc, char** argv) {
     g_self = QCoreApplication::applicationFilePath();
     if (argc == 3 && std::string(argv[1]) == "--child")
         return RunChild(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--holder") {
+        // A running copy: holds the data file and answers every request.
+        FileLockInstanceGuard guard;
+        if (guard.Acquire("PointrelGuardTest", argv[2]).state != State::Acquired)
+            return 1;
+        guard.ListenForRequests(kAnswerOk);
+        fputs("listening\n", stdout);
+        fflush(stdout);
+        return QCoreApplication::exec();
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

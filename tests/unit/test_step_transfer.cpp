@@ -5,10 +5,22 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 const std::string kHeader = "顺序,内容,x轴,y轴,延时,执行状态,执行方式\r\n";
@@ -54,7 +66,7 @@ TEST_F(StepTransferTest, ExportWritesTheStoredListWithReadableWords) {
     const std::string nowhere = PathOf("no/such/folder/list.csv");
     const StepTransferResult failed = ExportSteps(connection, nowhere);
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.message, "导出失败，无法写入文件：" + nowhere);
+    EXPECT_EQ(failed.message, "导出失败，无法写入文件：" + nowhere + "（" + std::strerror(ENOENT) + "）");
     // A database without the table.
     db.Exec("DROP TABLE record_table");
     const StepTransferResult noTable = ExportSteps(connection, file);
@@ -110,6 +122,114 @@ TEST_F(StepTransferTest, AFileBeyondSixtyFourMegabytesIsNotRead) {
     ASSERT_TRUE(QFile::resize(QString::fromStdString(file), (64 << 20) + 1)); // sparse: no time, no disk
     EXPECT_EQ(ImportSteps(connection, file, "10").message,
               "导入失败，未导入任何步骤。\n文件太大（超过 64 MB）");
+}
+
+// A write that fails half way (a full disk; here the file size limit, which fails the same way) leaves
+// the old file as it was and no temporary file behind, and the message names the system's reason.
+TEST_F(StepTransferTest, AFailedExportNeverDestroysTheFileItReplaces) {
+    db.Exec("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+            "INSERT INTO record_table SELECT i, printf('%.40c', 'x'), '10', '20', '1', '单击鼠标\\0', "
+            "'左键\\1' FROM n");
+    const std::string good = "a good list, kept\n";
+    const std::string file = Write("list.csv", good);
+    const std::string link = PathOf("link.csv");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 65536;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const StepTransferResult failed = ExportSteps(connection, file);
+    const StepTransferResult throughLink = ExportSteps(connection, link);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.message, "导出失败，无法写入文件：" + file + "（" + std::strerror(EFBIG) + "）");
+    EXPECT_FALSE(throughLink.ok);
+    EXPECT_EQ(Read(file), good);
+    EXPECT_EQ(QDir(db.Folder()).entryList(QDir::Files | QDir::Hidden).filter("list.csv").size(), 1)
+        << QDir(db.Folder()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+
+    // Given room, the file is replaced whole, and a link to it stays a link.
+    ASSERT_TRUE(ExportSteps(connection, link).ok);
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(Read(file).size(), Read(link).size());
+    EXPECT_GT(Read(file).size(), 65536u);
+}
+
+// A pipe or a device at the name: neither an export nor an import waits for a reader or a writer, and
+// neither replaces it.
+TEST_F(StepTransferTest, PipesAndDevicesAreRefusedWithoutWaiting) {
+    db.AddStep({"01", "a", "1", "2", "0", "单击鼠标\\0", "左键\\1"});
+    const std::string fifo = PathOf("fifo.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<StepTransferResult()> run;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"export to a pipe", [&] { return ExportSteps(connection, fifo); },
+         "导出失败，无法写入文件：" + fifo + "（不是普通文件，未写入；写到标准输出请用 -）"},
+        {"export to a device", [&] { return ExportSteps(connection, "/dev/null"); },
+         "导出失败，无法写入文件：/dev/null（不是普通文件，未写入；写到标准输出请用 -）"},
+        {"import from a pipe", [&] { return ImportSteps(connection, fifo, "10"); },
+         "导入失败，未导入任何步骤。\n不是普通文件：" + fifo},
+        {"import from a device", [&] { return ImportSteps(connection, "/dev/zero", "10"); },
+         "导入失败，未导入任何步骤。\n不是普通文件：/dev/zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = std::make_shared<StepTransferResult>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([&c, result, done] {
+            *result = c.run();
+            *done = true;
+        });
+        for (int i = 0; i < 200 && !*done; ++i)
+            QThread::msleep(10);
+        if (!*done) {
+            // Unblocked by a writer and reader on the pipe's other side.
+            const int other = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            thread.join();
+            ::close(other);
+            ADD_FAILURE() << "it waited on the pipe";
+            continue;
+        }
+        thread.join();
+        EXPECT_FALSE(result->ok);
+        EXPECT_EQ(result->message, c.message);
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still there";
+    EXPECT_EQ(Stored().size(), 1);
+}
+
+// Contents that a spreadsheet would run as a formula go out with a leading ' and come back exactly.
+TEST_F(StepTransferTest, FormulaLikeContentsAreNeutralisedAndComeBackByteForByte) {
+    const std::vector<std::string> contents = {"=1+2", "+cmd", "-5",     "@SUM(A1)", "\tx",  "\rx",
+                                               "'=x",  "''+y", "'plain", "a=b",      "plain"};
+    int order = 1;
+    for (const std::string& content : contents)
+        db.AddStep({QStringLiteral("%1").arg(order++, 2, 10, QLatin1Char('0')),
+                    QString::fromStdString(content), "1", "2", "0", "单击鼠标\\0", "左键\\1"});
+    const QStringList before = Stored();
+    const std::string file = PathOf("list.csv");
+    ASSERT_TRUE(ExportSteps(connection, file).ok);
+    const std::string bytes = Read(file);
+    for (const char* cell : {",'=1+2,", ",'+cmd,", ",'-5,", ",'@SUM(A1),", ",'\tx,", ",\"'\rx\",", ",''=x,",
+                             ",'''+y,", ",'plain,", ",a=b,"})
+        EXPECT_NE(bytes.find(cell), std::string::npos) << cell;
+    db.Exec("DELETE FROM record_table");
+    const StepTransferResult back = ImportSteps(connection, file, "10");
+    ASSERT_TRUE(back.ok) << back.message;
+    EXPECT_EQ(Stored(), before);
+    // Exported again: the same bytes.
+    ASSERT_TRUE(ExportSteps(connection, PathOf("again.csv")).ok);
+    EXPECT_EQ(Read(PathOf("again.csv")), bytes);
 }
 
 int main(int argc, char** argv) {
