@@ -193,7 +193,7 @@ inline std::string CsvTooLong(std::string_view field, int characters) {
     return "“" + std::string(field) + "”超过 " + std::to_string(characters) + " 个字符";
 }
 inline std::string CsvDelayOverPeriod(int period) {
-    return "延时秒数大于执行秒数（" + std::to_string(period) + "）";
+    return "延时秒数应小于执行秒数（" + std::to_string(period) + "）";
 }
 inline constexpr std::string_view kCsvClickKind = "“执行状态”应为“单击鼠标”或“双击鼠标”";
 inline constexpr std::string_view kCsvButton = "“执行方式”应为“右键”或“左键”";

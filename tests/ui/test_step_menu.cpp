@@ -335,7 +335,7 @@ TEST_F(StepMenu, ExportThenImportGivesBackTheSameList) {
     const QStringList steps[] = {
         {"01", "第一步", "100", "200", "0", "单击鼠标\\0", "左键\\1"},
         {"10", "逗号, \"引号\" 和\n换行", "-5", "7", "3", "双击鼠标\\1", "右键\\0"},
-        {"1.5", "x", "1.5", "0", "10", "单击鼠标\\0", "右键\\0"},
+        {"1.5", "x", "1.5", "0", "9", "单击鼠标\\0", "右键\\0"},
         {"05", "😀", "99999", "-99999", "1", "双击鼠标\\1", "左键\\1"},
     };
     for (const QStringList& step : steps)
@@ -405,10 +405,9 @@ TEST_F(StepMenu, BadFilesStoreNothingAndSayWhichLineAndWhy) {
     };
     const Case cases[] = {
         {"BOM, CRLF, quoted commas and quotes, Chinese",
-         WriteFile(
-             "good.csv",
-             "\xEF\xBB\xBF" + header +
-                 "1,\"点击 \"\"确定\"\", 再等\",1,2,0,双击鼠标,右键\r\n2,中文,3,4,10,单击鼠标,左键\r\n"),
+         WriteFile("good.csv",
+                   "\xEF\xBB\xBF" + header +
+                       "1,\"点击 \"\"确定\"\", 再等\",1,2,0,双击鼠标,右键\r\n2,中文,3,4,9,单击鼠标,左键\r\n"),
          "已导入 2 个步骤。", 2},
         {"100,000 lines", WriteFile("big.csv", hundredThousand), "已导入 100000 个步骤。", 100000},
         {"100,000 lines, the last one bad", WriteFile("big-bad.csv", hundredThousand + "x,y\r\n"),
@@ -428,7 +427,7 @@ TEST_F(StepMenu, BadFilesStoreNothingAndSayWhichLineAndWhy) {
          WriteFile("far.csv", header + "1,a,-99999,9999999,0,单击鼠标,左键\r\n"), "已导入 1 个步骤。", 1},
         {"a delay longer than the period",
          WriteFile("delay.csv", header + good + "2,b,1,1,11,单击鼠标,左键\r\n"),
-         kRefused + "第3行：延时秒数大于执行秒数（10）", 0},
+         kRefused + "第3行：延时秒数应小于执行秒数（10）", 0},
         {"an order twice", WriteFile("twice.csv", header + good + "01,b,1,1,0,单击鼠标,左键\r\n"),
          kRefused + "第3行：顺序 01 与第2行重复", 0},
         {"an order the list holds", WriteFile("inlist.csv", header + good + "50,b,1,1,0,单击鼠标,左键\r\n"),
@@ -483,3 +482,4 @@ TEST_F(StepMenu, AnImportIntoADatabaseOpenedReadOnlyStoresNothing) {
 }
 
 POINTREL_UI_TEST_MAIN
+
