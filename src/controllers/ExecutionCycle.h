@@ -21,7 +21,8 @@ public:
     ~ExecutionCycle() override;
 
     // What the start-and-stop button shows: on ("停止F2") or off ("执行F2"). Normally whether the
-    // cycle runs; a start that was refused leaves it as it was set.
+    // cycle runs; a start that was refused leaves it as it was set. Only the toggle reads it: what
+    // may change (the editor, the list, capture) asks Running().
     bool SwitchedOn() const { return m_switchedOn; }
     void SetSwitchedOn(bool on);
     // The timers run: passes come every period.

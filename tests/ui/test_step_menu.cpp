@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -483,3 +484,52 @@ TEST_F(StepMenu, AnImportIntoADatabaseOpenedReadOnlyStoresNothing) {
 
 POINTREL_UI_TEST_MAIN
 
+// A stored stop whose period check is refused at start leaves the button reading "停止F2" while nothing
+// runs. The editor is then idle in every way: each decision asks the cycle, not the caption.
+TEST_F(StepMenu, AfterARefusedStoredStopTheEditorIsIdleEverywhere) {
+    const auto startRefused = [this] {
+        dlg.reset();
+        db.Exec("DELETE FROM record_table");
+        db.Exec("DELETE FROM configuration_table");
+        db.AddStep({"01", "a", "1", "1", "10", "单击鼠标\\0", "左键\\1"});
+        db.AddStep({"02", "b", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+        StartWith("10");
+        ASSERT_EQ(Text(Idc::Execute), "停止F2");
+        ASSERT_FALSE(dlg->Cycle().Running());
+    };
+    startRefused();
+    Click(Idc::Initialize);
+    EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled()) << "初始化";
+
+    ClickRow(1);
+    Click(Idc::Update);
+    EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled()) << "更新";
+
+    Click(Idc::Add); // every field empty
+    EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled()) << "添加";
+
+    const std::pair<const char*, std::function<void(int row)>> deletions[] = {
+        {"double click",
+         [this](int row) {
+             ClickRow(row);
+             QTreeView* view = dlg->StepList();
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                                view->visualRect(dlg->StepModel()->index(row, 1)).center());
+         }},
+        {"the menu's 删除", [this](int row) { OnRow(row, "删除"); }},
+        {"the Delete key",
+         [this](int row) {
+             ClickRow(row);
+             dlg->StepList()->setFocus();
+             QTest::keyClick(dlg->StepList(), Qt::Key_Delete);
+         }},
+    };
+    for (const auto& [how, remove] : deletions) {
+        startRefused();
+        boxes.answers = {true};
+        remove(RowOf("02"));
+        EXPECT_EQ(boxes.texts, QStringList{kConfirm}) << how;
+        EXPECT_EQ(ColumnTexts(1), QStringList{"01"}) << how;
+        EXPECT_EQ(Stored().size(), 1) << how;
+    }
+}
