@@ -277,6 +277,16 @@ TEST_F(StepMenu, TheTestClickMovesAndClicksOnceAsAPassWouldOnceTheMenuIsGone) {
     EXPECT_TRUE(Events().empty());
     Click(Idc::Execute);
 
+    // A click the desktop no longer takes says so.
+    Pointer().failing = true;
+    boxes.texts.clear();
+    OnRow(1, "测试此步骤");
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(boxes.texts,
+              QStringList{"点击失败：桌面不再接受模拟的鼠标操作（显示服务器已关闭，或虚拟指针已被收回）。"});
+    Pointer().failing = false;
+    boxes.texts.clear();
+
     // Where nothing can click, the test says why as a start does, and clicks nothing.
     platform->clickUnavailable = QStringLiteral("no clicks here");
     OnRow(0, "测试此步骤");
