@@ -122,7 +122,12 @@ void ExecutionCycle::ContinuePass() {
             }
         }
         m_pass.waited = false;
-        ClickStep(row, m_batch);
+        if (!ClickStep(row, m_batch)) {
+            // Clicking into nothing would only look like work: the cycle ends here and says so.
+            halt();
+            emit clickFailed();
+            return;
+        }
         ++m_pass.row;
         if (m_clock.Now() - sliceStart > kSliceBudget && m_pass.row < m_rows.RowCount()) {
             m_passWait->Start(std::chrono::milliseconds(0));
@@ -143,19 +148,21 @@ void ExecutionCycle::EndPass() {
     emit passFinished();
 }
 
-void ExecutionCycle::ClickStep(const StepRow& row, const BatchOptions& batch) {
-    Click(ChooseClick(batch, row.Column(6), row.Column(7)), ReadNumber(row.Column(3)),
-          ReadNumber(row.Column(4)));
+bool ExecutionCycle::ClickStep(const StepRow& row, const BatchOptions& batch) {
+    return Click(ChooseClick(batch, row.Column(6), row.Column(7)), ReadNumber(row.Column(3)),
+                 ReadNumber(row.Column(4)));
 }
 
-void ExecutionCycle::Click(const ClickPlan& plan, int x, int y) {
+bool ExecutionCycle::Click(const ClickPlan& plan, int x, int y) {
     const PointerButton button =
         plan.button == MouseButton::Left ? PointerButton::Left : PointerButton::Right;
-    m_pointer.MoveTo({x, y});
-    for (int click = 0; click < (plan.doubleClick ? 2 : 1); ++click) {
-        m_pointer.Press(button);
-        m_pointer.Release(button);
-    }
-    // The two clicks of a double click go together; the next move waits until they have landed.
+    if (!m_pointer.MoveTo({x, y}))
+        return false;
+    for (int click = 0; click < (plan.doubleClick ? 2 : 1); ++click)
+        if (!m_pointer.Press(button) || !m_pointer.Release(button))
+            return false;
+    // The two clicks of a double click go together; the next move waits until they have landed. A
+    // wait that runs out is no failure: a button held down by hand, a desktop slow to answer.
     m_pointer.WaitUntilDelivered(button);
+    return true;
 }

@@ -21,7 +21,8 @@ public:
     ~ExecutionCycle() override;
 
     // What the start-and-stop button shows: on ("停止F2") or off ("执行F2"). Normally whether the
-    // cycle runs; a start that was refused leaves it as it was set.
+    // cycle runs; a start that was refused leaves it as it was set. Only the toggle reads it: what
+    // may change (the editor, the list, capture) asks Running().
     bool SwitchedOn() const { return m_switchedOn; }
     void SetSwitchedOn(bool on);
     // The timers run: passes come every period.
@@ -37,8 +38,9 @@ public:
     // progress, or when the cycle does not run.
     int SecondsToNextPass() const;
 
-    // One step's click, now, as a pass makes it (the test of a step): the move and the click.
-    void ClickStep(const StepRow& row, const BatchOptions& batch);
+    // One step's click, now, as a pass makes it (the test of a step): the move and the click. False
+    // when the pointer could not make it (the display gone, the virtual pointer withdrawn).
+    bool ClickStep(const StepRow& row, const BatchOptions& batch);
 
 public slots:
     // Starts the timers: the first pass comes one period from now. The batch options hold for the run.
@@ -61,6 +63,8 @@ signals:
     void passFinished();
     // The row whose click comes next (the list's row); -1 when the pass ends.
     void rowAboutToBeClicked(int row);
+    // A click of a pass could not be made: the pass and the timers have stopped (as halt() does).
+    void clickFailed();
 
 private:
     void OnPeriodTick();
@@ -68,7 +72,7 @@ private:
     void StartPass();
     void ContinuePass();
     void EndPass();
-    void Click(const ClickPlan& plan, int x, int y);
+    bool Click(const ClickPlan& plan, int x, int y);
 
     IPointer& m_pointer;
     IClock& m_clock;

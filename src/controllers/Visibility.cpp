@@ -107,7 +107,9 @@ void Visibility::toggle() {
 }
 
 void Visibility::applyStored() {
-    if (m_accordingTo == "0" && (m_icon.Available() || !m_noMinimise)) {
+    // Where nothing can minimise (sway) a start never begins hidden, notification area or not: its
+    // host may not bring the window back, and the person would see nothing at all.
+    if (m_accordingTo == "0" && !m_noMinimise) {
         hide();
     } else if (m_window.IsVisible() && !m_window.IsMinimised()) {
         // Shown already: nothing to raise or focus a second time, only the state to store.

@@ -47,7 +47,8 @@ public:
     bool HiddenAsMinimised() const { return m_minimisedAsHidden; }
     // Where the desktop offers no minimising (Wayland compositors such as sway), hiding without a
     // notification area hides the window all the same: the command line and a second start bring it
-    // back. A start into the hidden state shows it there, so that no start ends with nothing to see.
+    // back. A start into the hidden state shows it there, with a notification area too, so that no
+    // start ends with nothing to see.
     void SetMinimiseUnavailable(bool unavailable) { m_noMinimise = unavailable; }
 
 public slots:

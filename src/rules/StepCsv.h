@@ -41,7 +41,7 @@ struct CsvReadResult {
 
 // Reads a whole file and checks every line as the editor checks a step it adds: every field filled,
 // the order, x, y and delay as their input rules keep them and no longer than their fields, the delay
-// not above the period (the delay rule), known click-kind and button words, no order twice. The
+// smaller than the period (the delay rule), known click-kind and button words, no order twice. The
 // records come out as the editor stores them: the order padded, the combos' stored texts. Accepts a
 // byte order mark, CRLF or LF line ends and a last line without its end; skips empty lines.
 CsvReadResult ReadStepsCsv(std::string_view bytes, std::string_view periodText);

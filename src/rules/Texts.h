@@ -60,6 +60,12 @@ inline constexpr std::string_view kNoClickNoXTest =
 inline constexpr std::string_view kNoClickNoXServer =
     "注意：无法连接 X 服务器，本程序无法模拟鼠标点击。\n"
     "请检查 DISPLAY 环境变量后重新启动本程序。窗口仍可用于编辑步骤。";
+// A click the pointer could not make: the display server went away, or the desktop took back the
+// virtual pointer.
+inline constexpr std::string_view kClickFailed =
+    "点击失败：桌面不再接受模拟的鼠标操作（显示服务器已关闭，或虚拟指针已被收回）。";
+inline constexpr std::string_view kClickFailedStopped =
+    "点击失败：桌面不再接受模拟的鼠标操作（显示服务器已关闭，或虚拟指针已被收回），已停止执行。";
 inline constexpr std::string_view kNoClickNoX11Backend =
     "注意：本程序构建时未包含 X11 支持，无法模拟鼠标点击。\n"
     "请安装 X11 与 XTest 的开发文件后重新构建本程序。窗口仍可用于编辑步骤。";
@@ -213,7 +219,7 @@ inline std::string CsvTooLong(std::string_view field, int characters) {
     return "“" + std::string(field) + "”超过 " + std::to_string(characters) + " 个字符";
 }
 inline std::string CsvDelayOverPeriod(int period) {
-    return "延时秒数大于执行秒数（" + std::to_string(period) + "）";
+    return "延时秒数应小于执行秒数（" + std::to_string(period) + "）";
 }
 inline constexpr std::string_view kCsvClickKind = "“执行状态”应为“单击鼠标”或“双击鼠标”";
 inline constexpr std::string_view kCsvButton = "“执行方式”应为“右键”或“左键”";

@@ -5,7 +5,7 @@
 #include "rules/StepRules.h"
 
 bool DelayRefused(std::string_view delayText, std::string_view periodText) {
-    return !delayText.empty() && ReadNumber(delayText) > ReadNumber(periodText);
+    return !delayText.empty() && ReadNumber(delayText) >= ReadNumber(periodText);
 }
 
 std::string TimingFieldText(std::string_view text) {

@@ -34,7 +34,7 @@ bool CapturePosition(CPointrelDlg& dlg, PlatformServices& platform) {
 void CPointrelDlg::ToggleCapture() {
     if (!m_capturing) {
         // The overlay would take the pass's clicks: on such desktops capture waits for the cycle's end.
-        if (m_platform.captureSurface && m_cycle->SwitchedOn())
+        if (m_platform.captureSurface && m_cycle->Running())
             return;
         m_capturing = true;
         if (ICaptureSurface* surface = m_platform.captureSurface.get()) {

@@ -75,6 +75,15 @@ void CPointrelDlg::ToggleExecution() {
     SaveSetting(Setting::Running, value);
 }
 
+void CPointrelDlg::ClickFailed() {
+    // The cycle has stopped its timers; the stop path brings the controls and the stored state along.
+    if (m_cycle->SwitchedOn())
+        ToggleExecution();
+    m_cycle->SetSwitchedOn(false);
+    ShowExecutionState();
+    ShowMessage(this, QText(Texts::kClickFailedStopped));
+}
+
 BatchOptions CPointrelDlg::CurrentBatchOptions() const {
     return {ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
             ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),

@@ -268,6 +268,8 @@ void CPointrelDlg::WireEvents() {
     connect(m_cycle, &ExecutionCycle::secondsChanged, this,
             [this](int seconds) { ControlAs<QLabel>(Idc::Seconds)->setText(QString::number(seconds)); });
     connect(m_cycle, &ExecutionCycle::passFinished, this, &CPointrelDlg::PassFinished);
+    // Out of the pass's own handling: the stop and the box come once the pass has let go.
+    connect(m_cycle, &ExecutionCycle::clickFailed, this, &CPointrelDlg::ClickFailed, Qt::QueuedConnection);
     // The row whose click comes next is marked; the pass's end (-1) clears the mark.
     connect(m_cycle, &ExecutionCycle::rowAboutToBeClicked, m_stepModel, &StepListModel::SetMarkedRow);
     // The list is locked while the cycle runs: it follows the mark itself, so that it stays in sight.

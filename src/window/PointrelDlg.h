@@ -109,6 +109,8 @@ public:
 
     // Execution cycle (ExecutionHandlers.cpp): the window's side of the cycle it owns.
     void ToggleExecution();
+    // A click of a pass could not be made: the cycle is switched off as a stop does, and says why.
+    void ClickFailed();
     void OnBatchClickKindClicked();
     void OnBatchModeClicked();
     void OnBatchButtonClicked();

@@ -45,7 +45,7 @@ void CPointrelDlg::AddStep() {
         if (value.isEmpty()) {
             ShowMessage(this, kFieldsEmpty);
             Control(Idc::Update)->setEnabled(false);
-            Control(Idc::Order)->setEnabled(!m_cycle->SwitchedOn()); // locked while a cycle runs
+            Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
             Control(Idc::Order)->setFocus();
             return;
         }
@@ -115,7 +115,7 @@ void CPointrelDlg::UpdateStep() {
     LoadSteps();
     Control(Idc::Update)->setEnabled(false);
     ClearEditor();
-    Control(Idc::Order)->setEnabled(!m_cycle->SwitchedOn()); // locked while a cycle runs
+    Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
     ResetCombos();
 }
 
@@ -136,7 +136,7 @@ void CPointrelDlg::DeleteStep() {
     const bool confirmed = m_platform.messageBoxes->AskYesNo(this, kConfirmDelete, kConfirmCaption);
     activateWindow(); // the focus comes back from the box, as after every message
     // A cycle started while the question was open (F2, a command) has locked the list.
-    if (!confirmed || m_cycle->SwitchedOn())
+    if (!confirmed || m_cycle->Running())
         return;
     try {
         if (ReloadIfChanged(m_stepStore->Delete(shown.id, shown.record)))

@@ -77,7 +77,7 @@ void CPointrelDlg::SelectStep() {
 
 void CPointrelDlg::InitializeEditor() {
     Control(Idc::Update)->setEnabled(false);
-    Control(Idc::Order)->setEnabled(!m_cycle->SwitchedOn()); // locked while a cycle runs
+    Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
     for (const int id : {Idc::Load, Idc::LoadSettings, Idc::ShowIcon, Idc::RemoveIcon, Idc::Sort})
         Control(id)->hide();
     LoadSteps();

@@ -406,13 +406,14 @@ TEST_F(Editing, ThePeriodRuleRefusesNamingTheRowAndWritesEveryAcceptedChange) {
     EXPECT_EQ(Text(Idc::Content), "half typed"); // what the user typed stays
 }
 
-TEST_F(Editing, TheDelayRuleRefusesADelayAboveThePeriodAndCleansTheText) {
+TEST_F(Editing, TheDelayRuleRefusesADelayNotBelowThePeriodAndCleansTheText) {
     Settings("10");
     Start();
-    Type(Idc::Delay, "10");
-    EXPECT_TRUE(boxes.texts.isEmpty()); // equal to the period is allowed
+    Type(Idc::Delay, "9");
+    EXPECT_TRUE(boxes.texts.isEmpty());
     Ctl<QLineEdit>(Idc::Delay)->clear();
-    Type(Idc::Delay, "11");
+    // Equal to the period is refused as the start of a run refuses it.
+    Type(Idc::Delay, "10");
     EXPECT_EQ(boxes.texts, QStringList{kDelayRefused});
     EXPECT_EQ(Text(Idc::Delay), ""); // the refused text is emptied
     EXPECT_TRUE(dlg->TimingValid()); // the emptied field passed again

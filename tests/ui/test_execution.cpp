@@ -297,3 +297,28 @@ TEST_F(Execution, AFailedWriteLeavesTheStartInForce) {
 }
 
 POINTREL_UI_TEST_MAIN
+
+// A click that cannot be made (the display gone, the virtual pointer withdrawn) stops the cycle as a
+// stop does and says why, instead of "clicking" into nothing at every period.
+TEST_F(Execution, AFailingClickStopsTheCycleAndSaysWhy) {
+    AddSteps();
+    Settings("5");
+    Start();
+    Click(Idc::Execute);
+    ASSERT_TRUE(dlg->Cycle().Running());
+    boxes.texts.clear();
+    Pointer().failing = true;
+    clock.Advance(std::chrono::seconds(5));
+    QCoreApplication::processEvents(); // the stop comes once the pass has let go
+    EXPECT_EQ(
+        boxes.texts,
+        QStringList{
+            "点击失败：桌面不再接受模拟的鼠标操作（显示服务器已关闭，或虚拟指针已被收回），已停止执行。"});
+    EXPECT_FALSE(dlg->Cycle().Running());
+    EXPECT_EQ(Text(Idc::Execute), "执行F2");
+    EXPECT_TRUE(dlg->Control(Idc::StepList)->isEnabled());
+    EXPECT_EQ(Setting("perform_parameter"), "0");
+    clock.Advance(std::chrono::seconds(20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts.size(), 1); // said once
+}

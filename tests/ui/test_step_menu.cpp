@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -283,6 +284,16 @@ TEST_F(StepMenu, TheTestClickMovesAndClicksOnceAsAPassWouldOnceTheMenuIsGone) {
     EXPECT_TRUE(Events().empty());
     Click(Idc::Execute);
 
+    // A click the desktop no longer takes says so.
+    Pointer().failing = true;
+    boxes.texts.clear();
+    OnRow(1, "测试此步骤");
+    clock.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(boxes.texts,
+              QStringList{"点击失败：桌面不再接受模拟的鼠标操作（显示服务器已关闭，或虚拟指针已被收回）。"});
+    Pointer().failing = false;
+    boxes.texts.clear();
+
     // Where nothing can click, the test says why as a start does, and clicks nothing.
     platform->clickUnavailable = QStringLiteral("no clicks here");
     OnRow(0, "测试此步骤");
@@ -342,7 +353,7 @@ TEST_F(StepMenu, ExportThenImportGivesBackTheSameList) {
     const QStringList steps[] = {
         {"01", "第一步", "100", "200", "0", "单击鼠标\\0", "左键\\1"},
         {"10", "逗号, \"引号\" 和\n换行", "-5", "7", "3", "双击鼠标\\1", "右键\\0"},
-        {"1.5", "x", "1.5", "0", "10", "单击鼠标\\0", "右键\\0"},
+        {"1.5", "x", "1.5", "0", "9", "单击鼠标\\0", "右键\\0"},
         {"05", "😀", "99999", "-99999", "1", "双击鼠标\\1", "左键\\1"},
     };
     for (const QStringList& step : steps)
@@ -412,10 +423,9 @@ TEST_F(StepMenu, BadFilesStoreNothingAndSayWhichLineAndWhy) {
     };
     const Case cases[] = {
         {"BOM, CRLF, quoted commas and quotes, Chinese",
-         WriteFile(
-             "good.csv",
-             "\xEF\xBB\xBF" + header +
-                 "1,\"点击 \"\"确定\"\", 再等\",1,2,0,双击鼠标,右键\r\n2,中文,3,4,10,单击鼠标,左键\r\n"),
+         WriteFile("good.csv",
+                   "\xEF\xBB\xBF" + header +
+                       "1,\"点击 \"\"确定\"\", 再等\",1,2,0,双击鼠标,右键\r\n2,中文,3,4,9,单击鼠标,左键\r\n"),
          "已导入 2 个步骤。", 2},
         {"100,000 lines", WriteFile("big.csv", hundredThousand), "已导入 100000 个步骤。", 100000},
         {"100,000 lines, the last one bad", WriteFile("big-bad.csv", hundredThousand + "x,y\r\n"),
@@ -435,7 +445,7 @@ TEST_F(StepMenu, BadFilesStoreNothingAndSayWhichLineAndWhy) {
          WriteFile("far.csv", header + "1,a,-99999,9999999,0,单击鼠标,左键\r\n"), "已导入 1 个步骤。", 1},
         {"a delay longer than the period",
          WriteFile("delay.csv", header + good + "2,b,1,1,11,单击鼠标,左键\r\n"),
-         kRefused + "第3行：延时秒数大于执行秒数（10）", 0},
+         kRefused + "第3行：延时秒数应小于执行秒数（10）", 0},
         {"an order twice", WriteFile("twice.csv", header + good + "01,b,1,1,0,单击鼠标,左键\r\n"),
          kRefused + "第3行：顺序 01 与第2行重复", 0},
         {"an order the list holds", WriteFile("inlist.csv", header + good + "50,b,1,1,0,单击鼠标,左键\r\n"),
@@ -490,3 +500,53 @@ TEST_F(StepMenu, AnImportIntoADatabaseOpenedReadOnlyStoresNothing) {
 }
 
 POINTREL_UI_TEST_MAIN
+
+// A stored stop whose period check is refused at start leaves the button reading "停止F2" while nothing
+// runs. The editor is then idle in every way: each decision asks the cycle, not the caption.
+TEST_F(StepMenu, AfterARefusedStoredStopTheEditorIsIdleEverywhere) {
+    const auto startRefused = [this] {
+        dlg.reset();
+        db.Exec("DELETE FROM record_table");
+        db.Exec("DELETE FROM configuration_table");
+        db.AddStep({"01", "a", "1", "1", "10", "单击鼠标\\0", "左键\\1"});
+        db.AddStep({"02", "b", "1", "1", "0", "单击鼠标\\0", "左键\\1"});
+        StartWith("10");
+        ASSERT_EQ(Text(Idc::Execute), "停止F2");
+        ASSERT_FALSE(dlg->Cycle().Running());
+    };
+    startRefused();
+    Click(Idc::Initialize);
+    EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled()) << "初始化";
+
+    ClickRow(1);
+    Click(Idc::Update);
+    EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled()) << "更新";
+
+    Click(Idc::Add); // every field empty
+    EXPECT_TRUE(dlg->Control(Idc::Order)->isEnabled()) << "添加";
+
+    const std::pair<const char*, std::function<void(int row)>> deletions[] = {
+        {"double click",
+         [this](int row) {
+             ClickRow(row);
+             QTreeView* view = dlg->StepList();
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                                view->visualRect(dlg->StepModel()->index(row, 1)).center());
+         }},
+        {"the menu's 删除", [this](int row) { OnRow(row, "删除"); }},
+        {"the Delete key",
+         [this](int row) {
+             ClickRow(row);
+             dlg->StepList()->setFocus();
+             QTest::keyClick(dlg->StepList(), Qt::Key_Delete);
+         }},
+    };
+    for (const auto& [how, remove] : deletions) {
+        startRefused();
+        boxes.answers = {true};
+        remove(RowOf("02"));
+        EXPECT_EQ(boxes.texts, QStringList{kConfirm}) << how;
+        EXPECT_EQ(ColumnTexts(1), QStringList{"01"}) << how;
+        EXPECT_EQ(Stored().size(), 1) << how;
+    }
+}

@@ -28,16 +28,24 @@ struct RecordingPointer final : IPointer {
     bool WindowAt(ScreenPoint) override { return true; }
     bool MoveTo(ScreenPoint point) override {
         at = point;
-        return true;
+        return !fails(Failing::Move);
     }
     bool Press(PointerButton) override {
+        if (fails(Failing::Press))
+            return false;
         presses.push_back({at.x, clock.Now() - start});
         if (onPress)
             onPress();
         return true;
     }
-    bool Release(PointerButton) override { return true; }
-    bool WaitUntilDelivered(PointerButton) override { return true; }
+    bool Release(PointerButton) override { return !fails(Failing::Release); }
+    bool WaitUntilDelivered(PointerButton) override { return !fails(Failing::Wait); }
+
+    // Which of the pointer's calls fails from the click at x = failFromX on.
+    enum class Failing { None, Move, Press, Release, Wait };
+    Failing failing = Failing::None;
+    int failFromX = 0;
+    bool fails(Failing call) const { return failing == call && at.x >= failFromX; }
 
     struct Landed {
         int x;
@@ -176,4 +184,40 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A click the pointer cannot make (the display gone, the virtual pointer withdrawn) ends the cycle there
+// and says so once; a wait for delivery that runs out is no failure (a button held by hand).
+TEST_F(Cycle, AFailingClickStopsTheCycleAndAWaitThatRunsOutDoesNot) {
+    using F = RecordingPointer::Failing;
+    for (const F failing : {F::Move, F::Press, F::Release}) {
+        RecordingPointer failingPointer{clock};
+        ExecutionCycle failingCycle{failingPointer, clock, rows};
+        rows.rows.clear();
+        rows.Add("1", "0");
+        rows.Add("2", "0");
+        rows.Add("3", "0");
+        failingPointer.failing = failing;
+        failingPointer.failFromX = 2;
+        int failures = 0;
+        QObject::connect(&failingCycle, &ExecutionCycle::clickFailed, [&] { ++failures; });
+        failingCycle.start(5, {});
+        clock.Advance(20s);
+        EXPECT_EQ(failures, 1) << static_cast<int>(failing);
+        EXPECT_FALSE(failingCycle.Running()) << static_cast<int>(failing);
+        EXPECT_FALSE(failingCycle.PassActive()) << static_cast<int>(failing);
+        const std::size_t before = failing == F::Release ? 2 : 1; // the press of x = 2 was made
+        EXPECT_EQ(failingPointer.presses.size(), before) << static_cast<int>(failing);
+    }
+    rows.rows.clear();
+    rows.Add("1", "0");
+    rows.Add("2", "0");
+    pointer.failing = F::Wait;
+    int failures = 0;
+    QObject::connect(&cycle, &ExecutionCycle::clickFailed, [&] { ++failures; });
+    cycle.start(5, {});
+    clock.Advance(10s);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(cycle.Running());
+    EXPECT_EQ(pointer.presses.size(), 4u);
 }

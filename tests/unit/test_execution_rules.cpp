@@ -113,15 +113,18 @@ TEST(TimingRules, TheDelayMayEqualButNotExceedThePeriodAndAnEmptyDelayAlwaysPass
         bool refused;
     };
     const Case cases[] = {
-        {"10", "10", false},
+        {"9", "10", false},
+        {"10", "10", true},
         {"11", "10", true},
-        {"0", "", false},
+        {"0", "", true},
         {"1", "", true},
         {"", "", false},
         {"", "-3", false},
         {"0", "-3", true},
-        {"2.9", "2", false},
-        {"abc", "0", false},
+        {"2.9", "3", false},
+        {"2.9", "2", true},
+        {"abc", "1", false},
+        {"abc", "0", true},
         {"99999999999", "5", true},
         {"5", "99999999999", false},
     };

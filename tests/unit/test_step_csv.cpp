@@ -47,7 +47,7 @@ TEST(StepCsv, WhatIsWrittenReadsBackTheSame) {
     const std::vector<StepRecord> steps = {
         {"01", "第一步", "100", "200", "0", "单击鼠标\\0", "左键\\1"},
         {"10", "with, comma and \"quotes\"", "-5", "7", "3", "双击鼠标\\1", "右键\\0"},
-        {"1.5", "多行\r\n内容", "1.5", "0", "10", "单击鼠标\\0", "右键\\0"},
+        {"1.5", "多行\r\n内容", "1.5", "0", "9", "单击鼠标\\0", "右键\\0"},
         {"123", "😀 emoji", "99999", "-99999", "1", "双击鼠标\\1", "左键\\1"},
     };
     const CsvReadResult read = ReadStepsCsv(StepsToCsv(steps), "10");
@@ -87,8 +87,8 @@ TEST(StepCsv, TheInputRulesDecideWhatAFieldMayHold) {
     } accepted[] = {
         {"1.5,a,1,1,0,单击鼠标,左键", {"1.5", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"}},
         {"7,a,-20,-1,0,双击鼠标,右键", {"07", "a", "-20", "-1", "0", "双击鼠标\\1", "右键\\0"}},
-        {"007,a,99999999,88888888,10,单击鼠标,右键",
-         {"007", "a", "99999999", "88888888", "10", "单击鼠标\\0", "右键\\0"}},
+        {"007,a,99999999,88888888,9,单击鼠标,右键",
+         {"007", "a", "99999999", "88888888", "9", "单击鼠标\\0", "右键\\0"}},
         {"12345678901,a,1,1,0,单击鼠标,左键", {"12345678901", "a", "1", "1", "0", "单击鼠标\\0", "左键\\1"}},
         {"1," + std::string(4096, 'n') + ",1,1,0,单击鼠标,左键",
          {"01", std::string(4096, 'n'), "1", "1", "0", "单击鼠标\\0", "左键\\1"}},
@@ -121,7 +121,8 @@ TEST(StepCsv, EachBadLineIsRefusedWithItsLineAndReason) {
         {"1,a,1,１,0,单击鼠标,左键\r\n", {2, "“y轴”只能含数字、“.”和开头的“-”"}},
         {"1,a,1,1,,单击鼠标,左键\r\n", {2, "“延时”为空"}},
         {"1,a,1,1,-1,单击鼠标,左键\r\n", {2, "“延时”只能含数字和“.”"}},
-        {"1,a,1,1,11,单击鼠标,左键\r\n", {2, "延时秒数大于执行秒数（10）"}},
+        {"1,a,1,1,11,单击鼠标,左键\r\n", {2, "延时秒数应小于执行秒数（10）"}},
+        {"1,a,1,1,10,单击鼠标,左键\r\n", {2, "延时秒数应小于执行秒数（10）"}},
         {"1,a,1,1,0,单击,左键\r\n", {2, "“执行状态”应为“单击鼠标”或“双击鼠标”"}},
         {"1,a,1,1,0,单击鼠标\\0,左键\r\n", {2, "“执行状态”应为“单击鼠标”或“双击鼠标”"}},
         {"1,a,1,1,0,单击鼠标,left\r\n", {2, "“执行方式”应为“右键”或“左键”"}},
@@ -142,11 +143,11 @@ TEST(StepCsv, EachBadLineIsRefusedWithItsLineAndReason) {
 }
 
 TEST(StepCsv, TheDelayRuleUsesThePeriodItIsGiven) {
-    EXPECT_FALSE(Read("1,a,1,1,5,单击鼠标,左键\r\n", "5").problem);
+    EXPECT_FALSE(Read("1,a,1,1,4,单击鼠标,左键\r\n", "5").problem);
+    EXPECT_TRUE(Read("1,a,1,1,5,单击鼠标,左键\r\n", "5").problem); // the run would refuse it
     EXPECT_TRUE(Read("1,a,1,1,6,单击鼠标,左键\r\n", "5").problem);
-    // No period: only no delay passes, as in the editor.
-    EXPECT_FALSE(Read("1,a,1,1,0,单击鼠标,左键\r\n", "").problem);
-    EXPECT_TRUE(Read("1,a,1,1,1,单击鼠标,左键\r\n", "").problem);
+    // No period: no delay passes, as in the editor; the run refuses every step then.
+    EXPECT_TRUE(Read("1,a,1,1,0,单击鼠标,左键\r\n", "").problem);
 }
 
 TEST(StepCsv, FilesWithoutAHeaderOrNotTextAreRefusedAtTheirLine) {

@@ -76,21 +76,24 @@ TEST_F(StepTransferTest, ExportWritesTheStoredListWithReadableWords) {
 
 TEST_F(StepTransferTest, ImportTakesThePeriodFromTheSettingsRow) {
     const std::string file = Write("list.csv", kHeader + "1,a,1,1,7,单击鼠标,左键\r\n");
-    // No settings row: as in the editor before any period, only no delay passes.
+    // No settings row: as in the editor before any period, no delay passes.
     StepTransferResult result = ImportSteps(connection, file);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, "导入失败，未导入任何步骤。\n第2行：延时秒数大于执行秒数（0）");
+    EXPECT_EQ(result.message, "导入失败，未导入任何步骤。\n第2行：延时秒数应小于执行秒数（0）");
     db.Exec("INSERT INTO configuration_table (configure_values) VALUES ('6')");
     EXPECT_EQ(ImportSteps(connection, file).message,
-              "导入失败，未导入任何步骤。\n第2行：延时秒数大于执行秒数（6）");
-    db.Exec("UPDATE configuration_table SET configure_values = '7'");
+              "导入失败，未导入任何步骤。\n第2行：延时秒数应小于执行秒数（6）");
+    db.Exec("UPDATE configuration_table SET configure_values = '7'"); // equal: the run would refuse it
+    EXPECT_EQ(ImportSteps(connection, file).message,
+              "导入失败，未导入任何步骤。\n第2行：延时秒数应小于执行秒数（7）");
+    db.Exec("UPDATE configuration_table SET configure_values = '8'");
     result = ImportSteps(connection, file);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.count, 1u);
     EXPECT_EQ(result.message, "已导入 1 个步骤。");
     EXPECT_EQ(Stored(), QStringList{"01|a|7|单击鼠标\\0|左键\\1"});
     // The settings row is only read: an import makes none and changes none.
-    EXPECT_EQ(db.Column("SELECT count(*) || configure_values FROM configuration_table"), QStringList{"17"});
+    EXPECT_EQ(db.Column("SELECT count(*) || configure_values FROM configuration_table"), QStringList{"18"});
 }
 
 TEST_F(StepTransferTest, AnOrderTheFileHoldsAlreadyStopsTheWholeFile) {

@@ -83,10 +83,16 @@ TEST_F(VisibilityTest, WithoutANotificationAreaHidingMinimisesOntoTheTaskbarAndT
 // the hidden state shows the window.
 TEST_F(VisibilityTest, WithoutANotificationAreaOrMinimisingTheWindowHidesAndAStartShowsIt) {
     visibility.SetMinimiseUnavailable(true);
+    // With a notification area or without: an icon there may not bring the window back (swaybar
+    // activates items whose toolkit waits for a double click), and a start must show something.
+    for (const bool tray : {false, true}) {
+        icon.available = tray;
+        window.visible = false;
+        visibility.SetStored("0");
+        visibility.applyStored();
+        EXPECT_TRUE(window.visible && !window.minimised) << "a start must show something; tray " << tray;
+    }
     icon.available = false;
-    visibility.SetStored("0");
-    visibility.applyStored();
-    EXPECT_TRUE(window.visible && !window.minimised) << "a start must show something";
 
     visibility.toggle();
     EXPECT_FALSE(window.visible);

@@ -26,7 +26,11 @@ struct WaylandPointer::Output {
 struct WaylandPointer::Globals {
     wl_registry* registry = nullptr;
     wl_seat* seat = nullptr;
+    uint32_t seatName = 0;
     zwlr_virtual_pointer_manager_v1* manager = nullptr;
+    uint32_t managerName = 0;
+    // The compositor took back the seat or the virtual pointers: the device clicks nothing any more.
+    bool withdrawn = false;
     zxdg_output_manager_v1* xdgOutputManager = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
 };
@@ -94,7 +98,10 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     auto& globals = *static_cast<WaylandPointer::Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals.seat) {
         globals.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
+        globals.seatName = name;
+    } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0 &&
+               !globals.manager) {
+        globals.managerName = name;
         globals.manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
@@ -115,6 +122,10 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 
 void GlobalRemove(void* data, wl_registry*, uint32_t name) {
     auto& globals = *static_cast<WaylandPointer::Globals*>(data);
+    if ((globals.seat && name == globals.seatName) || (globals.manager && name == globals.managerName)) {
+        globals.withdrawn = true;
+        return;
+    }
     auto gone = std::find_if(globals.outputs.begin(), globals.outputs.end(),
                              [name](const auto& output) { return output->name == name; });
     if (gone == globals.outputs.end())
@@ -125,6 +136,11 @@ void GlobalRemove(void* data, wl_registry*, uint32_t name) {
     globals.outputs.erase(gone);
 }
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+
+void SyncDone(void* data, wl_callback*, uint32_t) {
+    *static_cast<bool*>(data) = true;
+}
+const wl_callback_listener kSyncListener = {SyncDone};
 
 WaylandPointer::Area PlaceOf(const WaylandPointer::Output& output) {
     if (output.hasLogical && output.logical.width > 0 && output.logical.height > 0)
@@ -203,11 +219,20 @@ WaylandPointer::Area WaylandPointer::Layout() const {
 }
 
 bool WaylandPointer::Flush() {
-    if (m_failed)
+    if (m_failed || m_globals->withdrawn)
         return false;
-    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
-        m_failed = true;
-        return false;
+    // A compositor that does not read leaves the socket full: waited for within the bound, then the
+    // event counts as not sent (queueing more would break the connection for good).
+    const auto deadline = std::chrono::steady_clock::now() + kDeliveryBound;
+    while (wl_display_flush(m_display) < 0) {
+        if (errno != EAGAIN)
+            return Broken();
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd writable{wl_display_get_fd(m_display), POLLOUT, 0};
+        if (left <= std::chrono::milliseconds::zero() ||
+            ::poll(&writable, 1, static_cast<int>(left.count())) <= 0)
+            return false;
     }
     return true;
 }
@@ -217,18 +242,40 @@ bool WaylandPointer::Position(ScreenPoint&) {
 }
 
 void WaylandPointer::ReadPendingEvents() {
-    if (m_failed)
-        return;
     // What the compositor has sent (outputs that came, went or moved), without waiting for more.
+    ReadEvents(std::chrono::milliseconds(0));
+}
+
+bool WaylandPointer::ReadEvents(std::chrono::milliseconds wait) {
+    if (m_failed)
+        return false;
     while (wl_display_prepare_read(m_display) != 0)
-        wl_display_dispatch_pending(m_display);
-    wl_display_flush(m_display);
-    pollfd ready{wl_display_get_fd(m_display), POLLIN, 0};
-    if (::poll(&ready, 1, 0) > 0)
-        wl_display_read_events(m_display);
-    else
+        if (wl_display_dispatch_pending(m_display) < 0)
+            return Broken();
+    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
         wl_display_cancel_read(m_display);
-    wl_display_dispatch_pending(m_display);
+        return Broken();
+    }
+    pollfd ready{wl_display_get_fd(m_display), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(wait.count()));
+    if (polled > 0 && (ready.revents & (POLLERR | POLLHUP)) && !(ready.revents & POLLIN)) {
+        wl_display_cancel_read(m_display);
+        return Broken();
+    }
+    if (polled > 0) {
+        if (wl_display_read_events(m_display) < 0)
+            return Broken();
+    } else {
+        wl_display_cancel_read(m_display);
+    }
+    if (wl_display_dispatch_pending(m_display) < 0)
+        return Broken();
+    return true;
+}
+
+bool WaylandPointer::Broken() {
+    m_failed = true;
+    return false;
 }
 
 bool WaylandPointer::WindowAt(ScreenPoint point) {
@@ -245,6 +292,8 @@ bool WaylandPointer::MoveTo(ScreenPoint point) {
     if (m_failed || !m_device)
         return false;
     ReadPendingEvents();
+    if (m_failed || m_globals->withdrawn)
+        return false;
     const Area layout = Layout();
     if (layout.width <= 0 || layout.height <= 0)
         return false;
@@ -281,13 +330,23 @@ bool WaylandPointer::Release(PointerButton button) {
 
 // The compositor handles a client's requests in order and answers a round trip only after all that came
 // before it: once it answers, the click has been given to the window under the pointer, and a move sent
-// now comes after it. A compositor that never answers has broken the connection, which fails here.
+// now comes after it. The wait is bounded: a compositor that does not answer in time (stopped, or busy
+// beyond reason) costs a click its certainty, never the window its life. A broken connection fails here.
 bool WaylandPointer::WaitUntilDelivered(PointerButton) {
     if (m_failed)
         return false;
-    if (wl_display_roundtrip(m_display) < 0) {
-        m_failed = true;
-        return false;
+    bool answered = false;
+    wl_callback* sync = wl_display_sync(m_display);
+    wl_callback_add_listener(sync, &kSyncListener, &answered);
+    const auto deadline = std::chrono::steady_clock::now() + kDeliveryBound;
+    while (!answered && !m_failed) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            break;
+        ReadEvents(left);
     }
-    return true;
+    // Destroyed also when no answer came: a late one then finds no listener to call.
+    wl_callback_destroy(sync);
+    return answered;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Pointer.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     // The layout's bounding box: what absolute motion spans.
     Area Layout() const;
 
+    // The longest a click waits for the compositor's answer, as on X11: a compositor that is stopped
+    // or too busy to answer must not hold the window for as long as it sleeps.
+    static constexpr std::chrono::milliseconds kDeliveryBound{100};
+
     struct Output; // one wl_output and what is known of its place
     struct Globals;
 
@@ -48,10 +53,14 @@ private:
     explicit WaylandPointer(wl_display* display);
     bool Connect();
     void ReadPendingEvents();
+    // Reads and dispatches what the compositor sent, waiting up to the time given for something to
+    // arrive; false once the connection is broken.
+    bool ReadEvents(std::chrono::milliseconds wait);
+    bool Broken();
     bool Flush();
 
     wl_display* m_display;
     std::unique_ptr<Globals> m_globals;
     zwlr_virtual_pointer_v1* m_device = nullptr;
-    bool m_failed = false; // the connection broke: every event fails from then on
+    bool m_failed = false; // the connection broke or the device was withdrawn: every event fails
 };

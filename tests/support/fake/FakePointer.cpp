@@ -10,17 +10,23 @@ bool FakePointer::WindowAt(ScreenPoint) {
 }
 
 bool FakePointer::MoveTo(ScreenPoint point) {
+    if (failing)
+        return false;
     position = ClampToScreen(point, screenSize.x, screenSize.y);
     Record(Kind::Move, PointerButton::Left);
     return true;
 }
 
 bool FakePointer::Press(PointerButton button) {
+    if (failing)
+        return false;
     Record(Kind::Press, button);
     return true;
 }
 
 bool FakePointer::Release(PointerButton button) {
+    if (failing)
+        return false;
     Record(Kind::Release, button);
     return true;
 }

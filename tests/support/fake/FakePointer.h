@@ -29,6 +29,8 @@ public:
     ScreenPoint position;
     bool windowUnderPointer = true;
     ScreenPoint screenSize{1920, 1080};
+    // Moves and button events fail (and are not recorded), as when the display has gone.
+    bool failing = false;
     // Called after each recorded event, so that a test can act in the middle of a pass.
     std::function<void(const Event&)> onEvent;
 
