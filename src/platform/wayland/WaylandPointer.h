@@ -1,16 +1,15 @@
 #pragma once
 
 #include "platform/Pointer.h"
+#include "platform/wayland/WaylandOutputs.h"
 
 #include <memory>
-#include <vector>
 
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;
-struct zxdg_output_manager_v1;
 
 // The pointer of a wlroots compositor (sway, Hyprland, river, labwc, Wayfire...), driven through a
 // virtual pointer device on a connection of its own. The device is made once and kept: windows bind
@@ -34,20 +33,15 @@ public:
     bool Release(PointerButton button) override;
     bool WaitUntilDelivered(PointerButton button) override;
 
-    // One output's place in the layout.
-    struct Area {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+    using Area = WaylandOutputs::Area;
     // The layout's bounding box: what absolute motion spans.
     Area Layout() const;
 
-    struct Output; // one wl_output and what is known of its place
     struct Globals;
 
 private:
     explicit WaylandPointer(wl_display* display);
     bool Connect();
-    void ReadPendingEvents();
     bool Flush();
 
     wl_display* m_display;
