@@ -3,11 +3,17 @@
 // that lets kwin offer it fake input, says so once, and clicks native windows on both outputs through
 // it, none lost, none after a stop; without the entry it says what to do.
 #include "WaylandSupport.h"
+#include "fake-input-client.h"
+#include "platform/wayland/KwinFakeInputPointer.h"
 #include "platform/xdg/KdeFakeInputEntry.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
 
 using namespace wl;
 
@@ -77,6 +83,81 @@ void ExpectEveryClickInPlace(Target (&targets)[2], int passes) {
                 << "target " << t << " event " << i;
         }
     }
+}
+
+// The person's keyboard: kwin's fake input for this test, which writes its own desktop entry first as the
+// program does.
+class Keyboard {
+public:
+    Keyboard() {
+        QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        KdeFakeInputEntry::Ensure("pointrel-test", self.toStdString());
+        WaitFor([&] { return Connect(); }, 5000);
+    }
+    ~Keyboard() {
+        if (m_input)
+            org_kde_kwin_fake_input_destroy(m_input);
+        if (m_display)
+            wl_display_disconnect(m_display);
+    }
+    bool Ready() const { return m_input != nullptr; }
+    // Presses and releases the key; true once kwin has handled both.
+    bool Tap(uint32_t key) {
+        for (const uint32_t state : {1u, 0u}) {
+            org_kde_kwin_fake_input_keyboard_key(m_input, key, state);
+            if (wl_display_roundtrip(m_display) < 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool Connect() {
+        if (m_display)
+            wl_display_disconnect(m_display);
+        m_display = wl_display_connect(nullptr);
+        if (!m_display)
+            return false;
+        static const wl_registry_listener listener = {
+            [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+                if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
+                    *static_cast<org_kde_kwin_fake_input**>(data) = static_cast<org_kde_kwin_fake_input*>(
+                        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+            },
+            [](void*, wl_registry*, uint32_t) {}};
+        wl_registry* registry = wl_display_get_registry(m_display);
+        wl_registry_add_listener(registry, &listener, &m_input);
+        wl_display_roundtrip(m_display);
+        wl_registry_destroy(registry);
+        if (!m_input) {
+            wl_display_disconnect(m_display);
+            m_display = nullptr;
+            return false;
+        }
+        org_kde_kwin_fake_input_authenticate(m_input, "pointrel-test", "the tests' keyboard");
+        return wl_display_roundtrip(m_display) >= 0;
+    }
+    wl_display* m_display = nullptr;
+    org_kde_kwin_fake_input* m_input = nullptr;
+};
+
+bool WaitForFields(qint64 pid, QPoint at, int timeoutMs = 10000) {
+    return WaitFor(
+        [&] {
+            const QStringList tree = AccessibleTree(pid);
+            return !tree.filter(QRegularExpression(QStringLiteral("^text\\|x轴\\|%1\\|").arg(at.x())))
+                        .isEmpty() &&
+                   !tree.filter(QRegularExpression(QStringLiteral("^text\\|y轴\\|%1\\|").arg(at.y())))
+                        .isEmpty();
+        },
+        timeoutMs);
+}
+
+// Whether the main window is on the screen, as a screen reader sees it.
+bool WindowShowing(qint64 pid) {
+    return !AccessibleTree(pid)
+                .filter(QRegularExpression(QStringLiteral("^(frame|filler)\\|Pointrel\\|.*showing")))
+                .isEmpty();
 }
 
 std::size_t ExpectedPresses(int target, int passes) {
@@ -164,6 +245,53 @@ TEST(KwinFakeInput, WithoutItsEntryTheCopySaysWhatToDoAndKeepsTheWindow) {
               0);
     EXPECT_EQ(program.Command({QStringLiteral("--quit")}).exitCode, 0);
     EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5000));
+}
+
+// F1 to F4 through the desktop portal's global shortcuts, pressed on kwin's keyboard while another
+// window has the focus: F2 starts and stops the cycle, F1 starts and ends capture over the overlay, F3
+// hides and shows the window, F4 ends the program.
+TEST(KwinGlobalKeys, F1ToF4ActThroughTheDesktopPortal) {
+    Target target(QStringLiteral("target-a"), kTargetA);
+    ASSERT_TRUE(target.Ready());
+    Keyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "kwin offers the test no fake input";
+    Program program;
+    program.Sql(Row(1, kTargetA + QPoint(50, 60), 1, false) + Settings(1));
+    program.Start();
+    ASSERT_TRUE(WaitFor([&] { return WindowShowing(program.Pid()); }, 20000))
+        << AccessibleTree(program.Pid()).join('\n').toStdString();
+    // The program asks the portal for the keys as it starts; the answer takes a moment.
+    QThread::msleep(1500);
+
+    ASSERT_TRUE(keyboard.Tap(KEY_F2));
+    EXPECT_TRUE(WaitFor([&] { return target.Presses() >= 2; }, 6000)) << "F2 started nothing";
+    ASSERT_TRUE(keyboard.Tap(KEY_F2));
+    QThread::msleep(300);
+    const std::size_t atStop = target.Presses();
+    QThread::msleep(2500);
+    EXPECT_EQ(target.Presses(), atStop) << "F2 did not stop the cycle";
+
+    // Capture: the fields follow the pointer over the overlay until F1 again.
+    auto mouse = KwinFakeInputPointer::Create();
+    ASSERT_TRUE(mouse);
+    ASSERT_TRUE(keyboard.Tap(KEY_F1));
+    QThread::msleep(500);
+    ASSERT_TRUE(mouse->MoveTo({1700, 640}) && mouse->WaitUntilDelivered(PointerButton::Left));
+    EXPECT_TRUE(WaitForFields(program.Pid(), {1700, 640})) << "F1 started no capture";
+    ASSERT_TRUE(keyboard.Tap(KEY_F1));
+    QThread::msleep(500);
+    mouse->MoveTo({300, 700});
+    mouse->WaitUntilDelivered(PointerButton::Left);
+    QThread::msleep(600);
+    EXPECT_TRUE(WaitForFields(program.Pid(), {1700, 640}, 1000)) << "F1 did not end capture";
+
+    ASSERT_TRUE(keyboard.Tap(KEY_F3));
+    EXPECT_TRUE(WaitFor([&] { return !WindowShowing(program.Pid()); }, 5000)) << "F3 did not hide the window";
+    ASSERT_TRUE(keyboard.Tap(KEY_F3));
+    EXPECT_TRUE(WaitFor([&] { return WindowShowing(program.Pid()); }, 5000)) << "F3 did not show the window";
+
+    ASSERT_TRUE(keyboard.Tap(KEY_F4));
+    EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5000)) << "F4 did not end the program";
 }
 
 int main(int argc, char** argv) {

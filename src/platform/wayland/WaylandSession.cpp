@@ -2,6 +2,7 @@
 
 #include "platform/PlatformServices.h"
 #include "platform/none/UnavailablePointer.h"
+#include "platform/portal/PortalHotKeys.h"
 #include "platform/qt/QtCaptureOverlay.h"
 #include "platform/wayland/WaylandLayerOverlay.h"
 #include "platform/wayland/WaylandPointer.h"
@@ -58,6 +59,8 @@ void UseWaylandSession(PlatformServices& services) {
         services.captureSurface = std::make_unique<QtCaptureOverlay>();
     // sway, for one, ignores a request to minimise.
     services.canMinimise = false;
+    // No Wayland program may grab keys; the desktop's portal takes them for it where it can (KDE Plasma).
+    services.hotKeys = std::make_unique<PortalHotKeys>();
     // The routes in order: the wlroots virtual pointer, kwin's fake input.
     WaylandPointer::Failure failure = WaylandPointer::Failure::NoCompositor;
     if (auto pointer = WaylandPointer::Create(&failure)) {
