@@ -33,9 +33,9 @@ std::unique_ptr<IPointer> KwinPointer(PlatformServices& services, bool& onKwin, 
         QFile::decodeName(QByteArray::fromStdString(KdeFakeInputEntry::PathFor(services.executablePath)));
     if (KdeFakeInputEntry::Ensure("Pointrel", services.executablePath) != KdeFakeInputEntry::Outcome::Written)
         return nullptr;
-    // kwin looks at the entries anew when a program connects, through a cache it brings up to date when
-    // it notices the folder changed: a few tries over a second.
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    // kwin looks the entries up anew for each connection, but rereads their folders at most every
+    // 1.5 seconds: tries over 3 seconds.
+    for (int attempt = 0; attempt < 16; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (auto pointer = KwinFakeInputPointer::Create()) {
