@@ -182,6 +182,10 @@ TEST(KwinFakeInput, ACopyWritesItsEntrySaysSoOnceAndClicksWindowsOnBothOutputs) 
         QString::fromStdString(KdeFakeInputEntry::PathFor(program.Executable().toStdString()));
     ASSERT_FALSE(QFile::exists(entry));
 
+    // kwin rereads the applications folders at most every 1.5 s, at a program's connection. With the
+    // targets' connections long past, the program's own first connection makes kwin read them, just
+    // before the program writes its entry: the entry shows only to a try 1.5 s later.
+    QThread::msleep(1600);
     program.Start();
     ASSERT_TRUE(WaitFor([&] { return Mentions(program.Pid(), kEntryWritten) > 0; }, 20000))
         << AccessibleTree(program.Pid()).join('\n').toStdString();
