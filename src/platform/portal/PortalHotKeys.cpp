@@ -66,7 +66,7 @@ PortalHotKeys::~PortalHotKeys() {
     Unregister();
 }
 
-QString PortalHotKeys::RequestPath(const QString& handleToken) const {
+QString PortalHotKeys::RequestPath(const QString& handleToken) {
     // The portal names the request after the caller's unique name, ":1.42" as "1_42".
     QString sender = QDBusConnection::sessionBus().baseService().mid(1);
     sender.replace('.', '_');
@@ -127,6 +127,7 @@ void PortalHotKeys::OnCreated(uint response, const QVariantMap& results) {
         token, SLOT(OnBound(uint, QVariantMap)));
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a slot, named by SLOT() as the answer
 void PortalHotKeys::OnBound(uint response, const QVariantMap&) {
     // What the reply lists is what the program asked for, not proof: the keys count once pressed.
     if (response != 0)

@@ -48,14 +48,14 @@ private:
     // Calls a portal method that answers through a Request object; the Response goes to slot.
     bool Ask(const QString& method, const QList<QVariant>& arguments, const QString& handleToken,
              const char* slot);
-    QString RequestPath(const QString& handleToken) const;
+    static QString RequestPath(const QString& handleToken);
 
     std::function<void(int)> m_onHotKey;
     QString m_session;     // the session's object path once created
     std::set<int> m_bound; // the keys (1 to 4) the desktop has shown to work
     // The keys down now, with the time of their last Activated: a held key acts once.
     struct Down {
-        int key;
+        int key = 0;
         std::chrono::steady_clock::time_point at;
     };
     std::vector<Down> m_down;

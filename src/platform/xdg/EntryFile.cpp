@@ -21,16 +21,16 @@ bool WriteAll(int fd, const std::string& text) {
 }
 } // namespace
 
-bool EntryFile::MakeFolders(const std::string& path) {
-    for (std::size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/')
+bool EntryFile::MakeFolders(const std::string& folder) {
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/')
             continue;
-        const std::string part = path.substr(0, at);
+        const std::string part = folder.substr(0, at);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool EntryFile::Write(const std::string& folder, const std::string& path, const std::string& content) {
@@ -50,15 +50,15 @@ bool EntryFile::Write(const std::string& folder, const std::string& path, const 
     return true;
 }
 
-bool EntryFile::Holds(const std::string& path, const std::string& expected) {
+bool EntryFile::Holds(const std::string& path, const std::string& content) {
     // A link is not what Write makes.
     const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    std::string content(expected.size() + 1, '\0'); // one byte more shows a longer file
+    std::string found(content.size() + 1, '\0'); // one byte more shows a longer file
     std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+    while (done < found.size()) {
+        const ssize_t n = ::read(fd, found.data() + done, found.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -66,6 +66,6 @@ bool EntryFile::Holds(const std::string& path, const std::string& expected) {
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    content.resize(done);
-    return content == expected;
+    found.resize(done);
+    return found == content;
 }
