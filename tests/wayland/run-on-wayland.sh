@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Runs a program inside a private headless Wayland compositor, as the Wayland tests and benchmarks
 # need it:
-#   run-on-wayland.sh [--compositor sway|weston|kwin] [--stage FILE]... -- PROGRAM [ARGUMENTS]
+#   run-on-wayland.sh [--compositor sway|weston|kwin] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]
 # sway (the default) offers the virtual pointer, the layer shell and Xwayland; weston offers neither
 # pointer nor layer shell; kwin (KDE Plasma's, two outputs side by side) offers the layer shell, fake
-# input to the programs a desktop entry names, its global shortcuts and the desktop portal's KDE backend. The compositors refuse to run as root, so
+# input to the programs a desktop entry names, its global shortcuts and the desktop portal's KDE backend;
+# --scale gives its outputs that scale (the layout in logical coordinates stays the same). The compositors refuse to run as root, so
 # under root everything here runs as the unprivileged user pointrel-e2e (made when missing). The staged files, and PROGRAM, are copied into a folder that user
 # can read (the build folder may lie where it cannot); PROGRAM finds them through $POINTREL_STAGE.
 # The session has Xwayland for X11 clients and a session bus for the accessibility tree.
 set -euo pipefail
 stage_files=()
 compositor=sway
+scale=1
 while [[ $# -gt 0 && "$1" != "--" ]]; do
     case "$1" in
     --stage) stage_files+=("$2") ;;
     --compositor) compositor="$2" ;;
-    *) echo "usage: $0 [--compositor sway|weston|kwin] [--stage FILE]... -- PROGRAM [ARGUMENTS]" >&2; exit 2 ;;
+    --scale) scale="$2" ;;
+    *) echo "usage: $0 [--compositor sway|weston|kwin] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]" >&2; exit 2 ;;
     esac
     shift 2
 done
@@ -136,7 +139,7 @@ weston)
     ;;
 kwin)
     "${as_user[@]}" env -i "${base_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
-        "$stage/kwin_wayland" --virtual --width 1280 --height 800 --output-count 2 --socket wayland-pointrel \
+        "$stage/kwin_wayland" --virtual --width 1280 --height 800 --output-count 2 --scale "$scale" --socket wayland-pointrel \
         --no-lockscreen >"$stage/compositor.log" 2>&1 &
     ;;
 esac
