@@ -1,6 +1,7 @@
 // Clicks per second of one pass of 1,000 steps without delay, alternating between two native Wayland
-// windows on headless sway, idle and with both cores busy; every click accounted for. scripts/bench.sh
-// runs it through tests/wayland/run-on-wayland.sh, beside the X11 figures of bench_click_delivery.
+// windows on headless sway (the virtual pointer) or kwin (fake input, the windows on two outputs), idle
+// and with both cores busy; every click accounted for. scripts/bench.sh runs it through
+// tests/wayland/run-on-wayland.sh, beside the X11 figures of bench_click_delivery.
 #include "WaylandSupport.h"
 
 #include <QCoreApplication>
@@ -14,8 +15,18 @@ namespace {
 constexpr int kSteps = 1000;
 constexpr int kPeriod = 20; // longer than any pass: exactly one pass is measured
 
+// kwin places windows by the rules run-on-wayland.sh writes, which know the targets by these names.
+Target MakeTarget(int which, bool kwin) {
+    if (kwin)
+        return which == 0 ? Target(QStringLiteral("target-a"), QPoint(100, 100))
+                          : Target(QStringLiteral("target-b"), QPoint(1500, 150));
+    return Target(which == 0 ? QStringLiteral("bench-a") : QStringLiteral("bench-b"));
+}
+
 void Measure(bool busy) {
-    Target targets[2] = {Target(QStringLiteral("bench-a")), Target(QStringLiteral("bench-b"))};
+    const QString compositor = qEnvironmentVariable("POINTREL_COMPOSITOR", QStringLiteral("sway"));
+    const bool kwin = compositor == QLatin1String("kwin");
+    Target targets[2] = {MakeTarget(0, kwin), MakeTarget(1, kwin)};
     if (!targets[0].Ready() || !targets[1].Ready()) {
         std::printf("wayland delivery: the click targets did not show\n");
         return;
@@ -54,17 +65,17 @@ void Measure(bool busy) {
         }
     const double ms = std::max(1.0, double(last - first));
     std::printf(
-        "wayland delivery: sway, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
+        "wayland delivery: %s, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
         "= %.0f clicks/s\n",
-        busy ? "both cores busy" : "idle", arrived, kSteps, right, kSteps - int(right), ms,
-        double(arrived) * 1000.0 / ms);
+        qPrintable(compositor), busy ? "both cores busy" : "idle", arrived, kSteps, right,
+        kSteps - int(right), ms, double(arrived) * 1000.0 / ms);
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("POINTREL_STAGE")) {
-        std::fprintf(stderr, "needs headless sway: run through scripts/bench.sh\n");
+        std::fprintf(stderr, "needs headless sway or kwin: run through scripts/bench.sh\n");
         return 1;
     }
     Measure(false);

@@ -91,6 +91,8 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     // The window still serves for editing; the person learns at once why nothing will click.
     if (m_platform->clickUnavailable)
         boxes.Warning(m_mainWindow.get(), *m_platform->clickUnavailable);
+    if (m_platform->notice)
+        boxes.Warning(m_mainWindow.get(), *m_platform->notice);
     return m_mainWindow.get();
 }
 

@@ -25,6 +25,8 @@ struct PlatformServices {
     // Set when nothing can click in this session: why, and what to do, as the person reads it. The
     // pointer then clicks nothing.
     std::optional<QString> clickUnavailable;
+    // Said once at start when the session set something up on the person's behalf, and where.
+    std::optional<QString> notice;
     // Where the pointer's position cannot be read (Wayland), capture follows the pointer over this;
     // null where Position() serves.
     std::unique_ptr<ICaptureSurface> captureSurface;

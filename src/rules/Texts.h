@@ -69,6 +69,18 @@ inline constexpr std::string_view kClickFailedStopped =
 inline constexpr std::string_view kNoClickNoX11Backend =
     "注意：本程序构建时未包含 X11 支持，无法模拟鼠标点击。\n"
     "请安装 X11 与 XTest 的开发文件后重新构建本程序。窗口仍可用于编辑步骤。";
+// KDE Plasma offers its fake input only to programs a desktop entry names. %1 is the entry this copy
+// wrote for itself, or would have.
+inline constexpr std::string_view kNoClickKwin =
+    "注意：KDE Plasma 只允许桌面项中写有 X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input 的程序模拟鼠标"
+    "点击，本程序未获允许，无法在此执行点击。\n"
+    "请安装本程序后从应用菜单启动它；或确认桌面项 %1 可以写入且其 Exec 指向本程序，然后重新启动本程序。"
+    "窗口仍可用于编辑步骤。";
+// Said once, when this copy wrote that entry for itself. %1 is the entry's path.
+inline constexpr std::string_view kKwinEntryWritten =
+    "提示：KDE Plasma "
+    "只允许桌面项中声明过的程序模拟鼠标点击。本程序已为当前位置的自己写入桌面项（不显示在菜单中）：\n"
+    "%1\n移动或删除本程序后可删除此文件。";
 
 // Messages.
 inline constexpr std::string_view kAlreadyRunning = "注意：程序已在运行中,请勿重复打开！";

@@ -1,6 +1,7 @@
 # cmake -DPROGRAM=path/to/Pointrel -P NoFakes.cmake
 # Fails when the program defines anything named like a test fake (FakePointer, CreateFakePlatformServices,
-# ...). Only defined symbols count: the program calls the X server's XTestFake* requests, which is right.
+# ...). Only defined symbols count: the program calls the X server's XTestFake* requests, which is right,
+# and defines kwin's fake input protocol, which is too.
 find_program(NM nm REQUIRED)
 execute_process(COMMAND ${NM} -C --defined-only ${PROGRAM}
                 OUTPUT_VARIABLE symbols ERROR_VARIABLE errors RESULT_VARIABLE status)
@@ -14,6 +15,8 @@ endif()
 string(REGEX MATCHALL "[^\n]*[Ff][Aa][Kk][Ee][^\n]*" fakes "${symbols}")
 # A sanitizer's runtime linked in has a "fake stack" of its own.
 list(FILTER fakes EXCLUDE REGEX "__(asan|ubsan|sanitizer)")
+# KDE Plasma's compositor names its synthetic input device "fake input": that is the program's pointer there.
+list(FILTER fakes EXCLUDE REGEX "(fake_input|FakeInputPointer|FakeInputEntry)")
 if(fakes)
     list(JOIN fakes "\n" lines)
     message(FATAL_ERROR "test fakes in the shipped program:\n${lines}")

@@ -36,6 +36,7 @@ check "the command links to the program" test "$(readlink -f "$prefix/bin/pointr
 check "the database is fresh and empty" test "$(sqlite3 "$app/Empty_data.mdb" 'SELECT count(*) FROM record_table')" = 0
 check "the desktop entry validates" desktop-file-validate "$entry"
 check "the entry is in the Utility menu" grep -qx 'Categories=Utility;' "$entry"
+check "the entry lets KDE Plasma offer its fake input" grep -qx 'X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input' "$entry"
 check "the metadata validates" appstreamcli validate --no-net --no-color "$prefix/share/metainfo/org.pointrel.Pointrel.metainfo.xml"
 
 if [[ -n "${DISPLAY:-}" ]]; then

@@ -1,4 +1,5 @@
 #include "platform/xdg/DesktopEntry.h"
+#include "platform/xdg/KdeFakeInputEntry.h"
 #include "platform/xdg/XdgAutostart.h"
 
 #include <QCoreApplication>
@@ -302,4 +303,41 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The entry through which KDE Plasma offers a copy of the program its fake input: one per executable
+// path in the user's applications folder, hidden from the menus, written once.
+TEST(KdeFakeInputEntry, EachCopyGetsItsOwnHiddenEntryWrittenOnceAndOnlyWhereItCanNameThePath) {
+    QTemporaryDir data, home;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    qputenv("HOME", home.path().toLocal8Bit());
+    const std::string copy = "/home/ana/build run/bin/Pointrel";
+    const std::string path = KdeFakeInputEntry::PathFor(copy);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).dir().path(),
+              data.filePath(QStringLiteral("applications")));
+    EXPECT_NE(path, KdeFakeInputEntry::PathFor("/opt/Pointrel")) << "two copies would share an entry";
+    EXPECT_EQ(path, KdeFakeInputEntry::PathFor(copy)) << "the name changes between starts";
+
+    EXPECT_EQ(KdeFakeInputEntry::Ensure("Pointrel", copy), KdeFakeInputEntry::Outcome::Written);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string entry = file.readAll().toStdString();
+    EXPECT_EQ(entry, FakeInputEntry("Pointrel", copy));
+    for (const char* line : {"\nType=Application\n", "\nExec=\"/home/ana/build run/bin/Pointrel\"\n",
+                             "\nNoDisplay=true\n", "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"})
+        EXPECT_NE(entry.find(line), std::string::npos) << line;
+    // The next start finds it: nothing to say.
+    EXPECT_EQ(KdeFakeInputEntry::Ensure("Pointrel", copy), KdeFakeInputEntry::Outcome::AlreadyThere);
+    // A path no Exec line can carry gets no entry; nor does a folder that cannot be made.
+    EXPECT_EQ(KdeFakeInputEntry::Ensure("Pointrel", "/tmp/100%/Pointrel"),
+              KdeFakeInputEntry::Outcome::NotWritten);
+    QFile blocker(home.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", (blocker.fileName() + "/data").toLocal8Bit());
+    EXPECT_EQ(KdeFakeInputEntry::Ensure("Pointrel", copy), KdeFakeInputEntry::Outcome::NotWritten);
+    // Without XDG_DATA_HOME the folder is ~/.local/share/applications.
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(KdeFakeInputEntry::PathFor(copy))).dir().path(),
+              home.filePath(QStringLiteral(".local/share/applications")));
 }

@@ -104,6 +104,12 @@ public:
     explicit Target(const QString& appId) : m_name(appId) {
         Start(Staged(QStringLiteral("wayland_target")), {appId}, {});
     }
+    // A native frameless window that the compositor's window rules put at a known place (kwin: see
+    // run-on-wayland.sh), its content 400 by 300 from there.
+    Target(const QString& appId, QPoint placedAt)
+        : m_name(appId), m_placed(QRect(placedAt, QSize(400, 300))) {
+        Start(Staged(QStringLiteral("wayland_target")), {appId, QStringLiteral("frameless")}, {});
+    }
     // An X11 window at a fixed place, through Xwayland.
     Target(QRect where, const QString& display) : m_name(QStringLiteral("click_target")), m_x11(true) {
         Start(Staged(QStringLiteral("click_target")),
@@ -119,6 +125,8 @@ public:
     qint64 Pid() const { return m_process.processId(); }
     // Where the window's content lies in the layout, as the compositor says.
     std::optional<QRect> Where() const {
+        if (m_placed)
+            return m_placed;
         const auto view = VisibleViewNamed(Pid(), m_name);
         return view ? std::optional<QRect>(view->content) : std::nullopt;
     }
@@ -167,6 +175,7 @@ private:
     QProcess m_process;
     QString m_name;
     bool m_x11 = false;
+    std::optional<QRect> m_placed;
     bool m_ready = false;
     std::vector<ButtonEvent> m_events;
 };
@@ -209,9 +218,12 @@ public:
         QSqlDatabase::removeDatabase(name);
     }
 
-    void Start() {
+    // extraEnvironment: NAME=VALUE entries on top of the session's.
+    void Start(const QStringList& extraEnvironment = {}) {
         m_process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : extraEnvironment)
+            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks Wayland itself

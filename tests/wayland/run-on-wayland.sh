@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Runs a program inside a private headless Wayland compositor, as the Wayland tests and benchmarks
 # need it:
-#   run-on-wayland.sh [--compositor sway|weston] [--stage FILE]... -- PROGRAM [ARGUMENTS]
+#   run-on-wayland.sh [--compositor sway|weston|kwin] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]
 # sway (the default) offers the virtual pointer, the layer shell and Xwayland; weston offers neither
-# pointer nor layer shell, as GNOME and KDE Plasma do not. The compositors refuse to run as root, so
+# pointer nor layer shell; kwin (KDE Plasma's, two outputs side by side) offers the layer shell, fake
+# input to the programs a desktop entry names, its global shortcuts and the desktop portal's KDE backend;
+# --scale gives its outputs that scale (the layout in logical coordinates stays the same). The compositors refuse to run as root, so
 # under root everything here runs as the unprivileged user pointrel-e2e (made when missing). The staged files, and PROGRAM, are copied into a folder that user
 # can read (the build folder may lie where it cannot); PROGRAM finds them through $POINTREL_STAGE.
 # The session has Xwayland for X11 clients and a session bus for the accessibility tree.
 set -euo pipefail
 stage_files=()
 compositor=sway
+scale=1
 while [[ $# -gt 0 && "$1" != "--" ]]; do
     case "$1" in
     --stage) stage_files+=("$2") ;;
     --compositor) compositor="$2" ;;
-    *) echo "usage: $0 [--compositor sway|weston] [--stage FILE]... -- PROGRAM [ARGUMENTS]" >&2; exit 2 ;;
+    --scale) scale="$2" ;;
+    *) echo "usage: $0 [--compositor sway|weston|kwin] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]" >&2; exit 2 ;;
     esac
     shift 2
 done
@@ -23,7 +27,12 @@ program="$1"
 shift
 
 tools=(dbus-launch)
-[[ "$compositor" == sway ]] && tools+=(sway swaymsg Xwayland) || tools+=(weston)
+case "$compositor" in
+sway) tools+=(sway swaymsg Xwayland) ;;
+weston) tools+=(weston) ;;
+kwin) tools+=(kwin_wayland dbus-update-activation-environment /usr/libexec/xdg-desktop-portal) ;;
+*) echo "run-on-wayland: unknown compositor $compositor" >&2; exit 2 ;;
+esac
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "run-in-sway: $tool is not installed" >&2; exit 1; }
 done
@@ -60,6 +69,9 @@ trap cleanup EXIT
 
 mkdir -p "$stage/home" "$stage/runtime" "$stage/tmp"
 for file in "${stage_files[@]}" "$program"; do cp "$file" "$stage/"; done
+# The installed kwin_wayland carries a file capability (cap_sys_resource) that a container may not grant:
+# it then fails to start at all. A plain copy has none.
+[[ "$compositor" == kwin ]] && cp "$(command -v kwin_wayland)" "$stage/kwin_wayland"
 cat >"$stage/sway.config" <<'CONFIG'
 output HEADLESS-1 resolution 1280x800 position 0 0
 xwayland enable
@@ -73,13 +85,64 @@ chmod 755 "$stage"
 
 base_env=(HOME="$stage/home" XDG_RUNTIME_DIR="$stage/runtime" TMPDIR="$stage/tmp" PATH=/usr/local/bin:/usr/bin:/bin
           LANG=C.UTF-8)
-if [[ "$compositor" == sway ]]; then
+# kwin and the portal's backends speak over the session bus from their start: it comes first there.
+start_bus() {
+    local bus
+    bus="$("${as_user[@]}" env -i "${base_env[@]}" "$@" dbus-launch --sh-syntax)"
+    eval "$bus"
+    dbus_pid="${DBUS_SESSION_BUS_PID:-}"
+}
+if [[ "$compositor" == kwin ]]; then
+    base_env+=(XDG_CURRENT_DESKTOP=KDE)
+    start_bus
+    # A stale component there would hold F1 to F4 from an earlier run.
+    rm -f "$stage/home/.config/kglobalshortcutsrc"
+    # Window rules put the test windows where the tests expect them (kwin has no command that tells):
+    # target-a on the left output, target-b on the right one, the program below both.
+    mkdir -p "$stage/home/.config"
+    cat >"$stage/home/.config/kwinrulesrc" <<'RULES'
+[General]
+count=3
+rules=1,2,3
+
+[1]
+Description=target-a
+wmclass=target-a
+wmclassmatch=1
+position=100,100
+positionrule=2
+
+[2]
+Description=target-b
+wmclass=target-b
+wmclassmatch=1
+position=1500,150
+positionrule=2
+
+[3]
+Description=Pointrel
+wmclass=Pointrel
+wmclassmatch=1
+position=600,430
+positionrule=2
+RULES
+    chown -R "$user" "$stage/home"
+fi
+case "$compositor" in
+sway)
     "${as_user[@]}" env -i "${base_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$stage/sway.config" >"$stage/compositor.log" 2>&1 &
-else
+    ;;
+weston)
     "${as_user[@]}" env -i "${base_env[@]}" weston -B headless-backend.so --socket=wayland-pointrel --width=1280 \
         --height=800 >"$stage/compositor.log" 2>&1 &
-fi
+    ;;
+kwin)
+    "${as_user[@]}" env -i "${base_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+        "$stage/kwin_wayland" --virtual --width 1280 --height 800 --output-count 2 --scale "$scale" --socket wayland-pointrel \
+        --no-lockscreen >"$stage/compositor.log" 2>&1 &
+    ;;
+esac
 compositor_pid=$!
 socket=""
 swaysock=""
@@ -102,9 +165,14 @@ if [[ "$compositor" == sway ]]; then
     "${as_user[@]}" env -i "${session_env[@]}" swaymsg -q exec "echo \$DISPLAY > $stage/x-display"
     for _ in $(seq 50); do [[ -s "$stage/x-display" ]] && break; sleep 0.1; done
 fi
-bus="$("${as_user[@]}" env -i "${session_env[@]}" dbus-launch --sh-syntax)"
-eval "$bus"
-dbus_pid="${DBUS_SESSION_BUS_PID:-}"
+if [[ "$compositor" == kwin ]]; then
+    # The portal and its backend, started by the bus on demand, must find the compositor.
+    "${as_user[@]}" env -i "${session_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
+        dbus-update-activation-environment WAYLAND_DISPLAY="$socket" XDG_CURRENT_DESKTOP=KDE \
+        QT_QPA_PLATFORM=wayland
+else
+    start_bus "${session_env[@]}"
+fi
 status=0
 setsid "${as_user[@]}" env -i "${session_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
     POINTREL_X_DISPLAY="$(cat "$stage/x-display" 2>/dev/null || true)" \

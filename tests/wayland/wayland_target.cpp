@@ -1,8 +1,8 @@
 // A native Wayland window for the end-to-end tests: prints every button press and release it receives,
 // with its button (1 left, 3 right) and its position on the window.
-//   wayland_target APP_ID
+//   wayland_target APP_ID [frameless]
 // Prints "ready" once the window is on the screen, then "press|release BUTTON X Y TIME". The compositor
-// places it; the tests ask the compositor where.
+// places it; the tests ask the compositor where, or (frameless, kwin) put it there by a window rule.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,14 +41,16 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wayland_target APP_ID\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: wayland_target APP_ID [frameless]\n");
         return 2;
     }
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLocal8Bit(argv[1]));
     Target target;
     target.setWindowTitle(QString::fromLocal8Bit(argv[1]));
+    if (argc == 3 && QByteArray(argv[2]) == "frameless")
+        target.setWindowFlag(Qt::FramelessWindowHint); // the content where the window is placed
     target.resize(400, 300);
     target.show();
     return QApplication::exec();

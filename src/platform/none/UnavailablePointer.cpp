@@ -8,7 +8,7 @@ QString Text(std::string_view text) {
 }
 } // namespace
 
-QString NoClickReason(NoClickCause cause, const QString& qtPlatform) {
+QString NoClickReason(NoClickCause cause, const QString& detail) {
     switch (cause) {
     case NoClickCause::NoVirtualPointer:
         return Text(Texts::kNoClickWayland);
@@ -17,13 +17,15 @@ QString NoClickReason(NoClickCause cause, const QString& qtPlatform) {
     case NoClickCause::NoWaylandBackend:
         return Text(Texts::kNoClickNoWaylandBackend);
     case NoClickCause::OtherQtPlatform:
-        return Text(Texts::kNoClickOtherPlatform).arg(qtPlatform);
+        return Text(Texts::kNoClickOtherPlatform).arg(detail);
     case NoClickCause::NoXTest:
         return Text(Texts::kNoClickNoXTest);
     case NoClickCause::NoXServer:
         return Text(Texts::kNoClickNoXServer);
     case NoClickCause::NoX11Backend:
         return Text(Texts::kNoClickNoX11Backend);
+    case NoClickCause::KwinNotAllowed:
+        return Text(Texts::kNoClickKwin).arg(detail);
     }
     return {};
 }

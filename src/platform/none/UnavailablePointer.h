@@ -13,11 +13,12 @@ enum class NoClickCause {
     NoXTest,          // the X server lacks the XTest extension
     NoXServer,        // the X server cannot be reached for the pointer
     NoX11Backend,     // an X11 session, but this build has no X11 backend
+    KwinNotAllowed,   // KDE Plasma, whose fake input no desktop entry allows this executable
 };
 
-// What the person is told, once at start and at every attempt to run the steps. qtPlatform names the
-// Qt platform for OtherQtPlatform.
-QString NoClickReason(NoClickCause cause, const QString& qtPlatform = {});
+// What the person is told, once at start and at every attempt to run the steps. detail names the Qt
+// platform for OtherQtPlatform, the desktop entry for KwinNotAllowed.
+QString NoClickReason(NoClickCause cause, const QString& detail = {});
 
 // The pointer of a session where nothing can click: it reads no position, finds no window and makes no
 // event, and it keeps the reason for whoever asks.

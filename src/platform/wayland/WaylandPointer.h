@@ -1,17 +1,16 @@
 #pragma once
 
 #include "platform/Pointer.h"
+#include "platform/wayland/WaylandOutputs.h"
 
 #include <chrono>
 #include <memory>
-#include <vector>
 
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;
-struct zxdg_output_manager_v1;
 
 // The pointer of a wlroots compositor (sway, Hyprland, river, labwc, Wayfire...), driven through a
 // virtual pointer device on a connection of its own. The device is made once and kept: windows bind
@@ -35,10 +34,7 @@ public:
     bool Release(PointerButton button) override;
     bool WaitUntilDelivered(PointerButton button) override;
 
-    // One output's place in the layout.
-    struct Area {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
+    using Area = WaylandOutputs::Area;
     // The layout's bounding box: what absolute motion spans.
     Area Layout() const;
 
@@ -46,21 +42,18 @@ public:
     // or too busy to answer must not hold the window for as long as it sleeps.
     static constexpr std::chrono::milliseconds kDeliveryBound{100};
 
-    struct Output; // one wl_output and what is known of its place
     struct Globals;
 
 private:
     explicit WaylandPointer(wl_display* display);
     bool Connect();
-    void ReadPendingEvents();
-    // Reads and dispatches what the compositor sent, waiting up to the time given for something to
-    // arrive; false once the connection is broken.
-    bool ReadEvents(std::chrono::milliseconds wait);
-    bool Broken();
+    // Reads what the compositor sent; false once the connection broke or the device was withdrawn.
+    bool ReadPendingEvents();
+    bool Usable() const;
     bool Flush();
 
     wl_display* m_display;
     std::unique_ptr<Globals> m_globals;
     zwlr_virtual_pointer_v1* m_device = nullptr;
-    bool m_failed = false; // the connection broke or the device was withdrawn: every event fails
+    bool m_failed = false; // the connection broke: every event fails from then on
 };

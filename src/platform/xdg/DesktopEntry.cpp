@@ -100,3 +100,18 @@ std::string AutostartEntry(std::string_view name, std::string_view executablePat
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
+
+std::string FakeInputEntry(std::string_view name, std::string_view executablePath) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Version=1.0\n"
+           "Name=" +
+           DesktopEntryString(name) +
+           "\n"
+           "Exec=" +
+           DesktopEntryExec(executablePath) +
+           "\n"
+           "Terminal=false\n"
+           "NoDisplay=true\n"
+           "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+}

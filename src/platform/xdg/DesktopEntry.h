@@ -21,3 +21,8 @@ std::string DesktopEntryString(std::string_view text);
 
 // The whole autostart entry that starts the executable at log-on.
 std::string AutostartEntry(std::string_view name, std::string_view executablePath);
+
+// The whole application entry through which KDE Plasma's compositor lets the executable drive the
+// pointer (its fake input): kwin offers the interfaces an entry lists to the program its Exec line starts.
+// Hidden from the menus: the installed entry is the one a person starts.
+std::string FakeInputEntry(std::string_view name, std::string_view executablePath);
