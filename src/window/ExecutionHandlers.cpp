@@ -75,6 +75,12 @@ void CPointrelDlg::ToggleExecution() {
     SaveSetting(Setting::Running, value);
 }
 
+void CPointrelDlg::PointerRefused(const QString& reason) {
+    if (m_cycle->SwitchedOn())
+        ToggleExecution();
+    ShowMessage(this, reason);
+}
+
 BatchOptions CPointrelDlg::CurrentBatchOptions() const {
     return {ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
             ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),

@@ -100,6 +100,8 @@ public:
 
     // Execution cycle (ExecutionHandlers.cpp): the window's side of the cycle it owns.
     void ToggleExecution();
+    // The desktop refused the pointer or took it away: a running cycle stops as F2 stops it; why is said.
+    void PointerRefused(const QString& reason);
     void OnBatchClickKindClicked();
     void OnBatchModeClicked();
     void OnBatchButtonClicked();

@@ -55,7 +55,7 @@ void CPointrelDlg::BuildStepMenu() {
     m_stepMenu->addAction(m_aboutAction);
     m_testClickTimer->onTimeout = [this] {
         if (!m_cycle->Running())
-            m_cycle->ClickStep(m_testClickStep, CurrentBatchOptions());
+            m_cycle->TestStep(m_testClickStep, CurrentBatchOptions());
     };
 }
 
