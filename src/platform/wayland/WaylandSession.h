@@ -2,8 +2,8 @@
 
 struct PlatformServices;
 
-// The services of a Wayland session: the pointer through the compositor's virtual pointer, capture
-// through an overlay. No Wayland program may take global keys (the command line serves instead) or
-// read the pointer's position. Where the compositor offers no virtual pointer (GNOME, KDE Plasma), the
-// session cannot click, and the services say why.
+// The services of a Wayland session: the pointer through the compositor's virtual pointer (wlroots
+// desktops), else through the desktop's remote-desktop portal (GNOME), capture through an overlay. No
+// Wayland program may take global keys (the command line serves instead) or read the pointer's
+// position. Where neither route is offered, the session cannot click, and the services say why.
 void UseWaylandSession(PlatformServices& services);
