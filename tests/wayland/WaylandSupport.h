@@ -104,6 +104,11 @@ public:
     explicit Target(const QString& appId) : m_name(appId) {
         Start(Staged(QStringLiteral("wayland_target")), {appId}, {});
     }
+    // A native window filling the screen of that index, where the compositor cannot be asked where
+    // windows lie (mutter): the window says.
+    Target(const QString& appId, int screen) : m_name(appId), m_fillsScreen(true) {
+        Start(Staged(QStringLiteral("wayland_target")), {appId, QString::number(screen)}, {});
+    }
     // An X11 window at a fixed place, through Xwayland.
     Target(QRect where, const QString& display) : m_name(QStringLiteral("click_target")), m_x11(true) {
         Start(Staged(QStringLiteral("click_target")),
@@ -119,6 +124,8 @@ public:
     qint64 Pid() const { return m_process.processId(); }
     // Where the window's content lies in the layout, as the compositor says.
     std::optional<QRect> Where() const {
+        if (m_fillsScreen)
+            return m_screen.isValid() ? std::optional<QRect>(m_screen) : std::nullopt;
         const auto view = VisibleViewNamed(Pid(), m_name);
         return view ? std::optional<QRect>(view->content) : std::nullopt;
     }
@@ -156,6 +163,8 @@ private:
             const QStringList parts = QString::fromLatin1(m_process.readLine()).trimmed().split(' ');
             if (parts.front() == QLatin1String("ready")) {
                 m_ready = true;
+                if (parts.size() == 5)
+                    m_screen = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
                 continue;
             }
             if (parts.size() != 5)
@@ -167,6 +176,8 @@ private:
     QProcess m_process;
     QString m_name;
     bool m_x11 = false;
+    bool m_fillsScreen = false;
+    QRect m_screen;
     bool m_ready = false;
     std::vector<ButtonEvent> m_events;
 };

@@ -1,29 +1,41 @@
 // A native Wayland window for the end-to-end tests: prints every button press and release it receives,
 // with its button (1 left, 3 right) and its position on the window.
-//   wayland_target APP_ID
+//   wayland_target APP_ID [SCREEN]
 // Prints "ready" once the window is on the screen, then "press|release BUTTON X Y TIME". The compositor
-// places it; the tests ask the compositor where.
+// places it; the tests ask the compositor where. With SCREEN (an index) the window fills that screen
+// instead, for compositors that cannot be asked: "ready X Y W H" then says where it lies.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 class Target final : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter(this).fillRect(rect(), QColor(0x33, 0x66, 0xAA));
-        if (!m_ready) {
+        if (!m_ready && (!m_fillScreen || isFullScreen())) {
             m_ready = true;
             // After the first frame has gone to the compositor.
-            QTimer::singleShot(200, [] {
-                std::printf("ready\n");
+            QTimer::singleShot(200, this, [this] {
+                const QRect where = screen()->geometry();
+                if (m_fillScreen)
+                    std::printf("ready %d %d %d %d\n", where.x(), where.y(), where.width(), where.height());
+                else
+                    std::printf("ready\n");
                 std::fflush(stdout);
             });
         }
     }
+
+public:
+    bool m_fillScreen = false;
+
+protected:
     void mousePressEvent(QMouseEvent* event) override { Print("press", event); }
     void mouseReleaseEvent(QMouseEvent* event) override { Print("release", event); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Print("press", event); }
@@ -41,8 +53,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wayland_target APP_ID\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: wayland_target APP_ID [SCREEN]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -50,6 +62,19 @@ int main(int argc, char** argv) {
     Target target;
     target.setWindowTitle(QString::fromLocal8Bit(argv[1]));
     target.resize(400, 300);
-    target.show();
+    if (argc == 3) {
+        const auto screens = QGuiApplication::screens();
+        const int index = std::atoi(argv[2]);
+        if (index < 0 || index >= screens.size()) {
+            std::fprintf(stderr, "wayland_target: no screen %d\n", index);
+            return 2;
+        }
+        target.m_fillScreen = true;
+        target.setScreen(screens[index]);
+        target.move(screens[index]->geometry().topLeft());
+        target.showFullScreen();
+    } else {
+        target.show();
+    }
     return QApplication::exec();
 }
