@@ -1,6 +1,8 @@
 // Clicks per second of one pass of 1,000 steps without delay, alternating between two native Wayland
-// windows on headless sway, idle and with both cores busy; every click accounted for. scripts/bench.sh
-// runs it through tests/wayland/run-on-wayland.sh, beside the X11 figures of bench_click_delivery.
+// windows on headless sway (the virtual pointer) or headless mutter (GNOME's remote-desktop portal, the
+// consent dialog answered through the accessibility bus; the windows fill its two screens), idle and
+// with both cores busy; every click accounted for. scripts/bench.sh runs it through
+// tests/wayland/run-on-wayland.sh, beside the X11 figures of bench_click_delivery.
 #include "WaylandSupport.h"
 
 #include <QCoreApplication>
@@ -12,10 +14,29 @@ using namespace wl;
 
 namespace {
 constexpr int kSteps = 1000;
-constexpr int kPeriod = 20; // longer than any pass: exactly one pass is measured
+const bool kGnome = qEnvironmentVariable("POINTREL_COMPOSITOR") == QLatin1String("mutter");
+// Longer than any pass: exactly one pass is measured (the portal's clicks are paced).
+const int kPeriod = kGnome ? 60 : 20;
+
+// The person allows the pointer in the portal's dialog (named in the session's Simplified Chinese).
+bool Consent() {
+    QProcess answer;
+    answer.start(QStringLiteral("/usr/bin/python3"),
+                 {Staged(QStringLiteral("a11y_answer.py")), QStringLiteral("30"), QStringLiteral("--press"),
+                  QStringLiteral("确定|OK")});
+    answer.waitForFinished(60000);
+    answer.start(QStringLiteral("/usr/bin/python3"),
+                 {Staged(QStringLiteral("a11y_answer.py")), QStringLiteral("30"),
+                  QStringLiteral("--select-all"), QStringLiteral("整个屏幕"), QStringLiteral("--check"),
+                  QStringLiteral("允许远程交互"), QStringLiteral("on"), QStringLiteral("--press"),
+                  QStringLiteral("分享")});
+    answer.waitForFinished(60000);
+    return answer.exitCode() == 0;
+}
 
 void Measure(bool busy) {
-    Target targets[2] = {Target(QStringLiteral("bench-a")), Target(QStringLiteral("bench-b"))};
+    Target targets[2] = {kGnome ? Target(QStringLiteral("bench-a"), 0) : Target(QStringLiteral("bench-a")),
+                         kGnome ? Target(QStringLiteral("bench-b"), 1) : Target(QStringLiteral("bench-b"))};
     if (!targets[0].Ready() || !targets[1].Ready()) {
         std::printf("wayland delivery: the click targets did not show\n");
         return;
@@ -38,8 +59,12 @@ void Measure(bool busy) {
                           .arg(kPeriod));
     BusyCores load(busy);
     program.Start();
+    if (kGnome && !Consent()) {
+        std::printf("wayland delivery: mutter: the consent dialog could not be answered\n");
+        return;
+    }
     QThread::msleep(kPeriod * 1000 + 500);
-    WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, 20000);
+    WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, 60000);
     QThread::msleep(300);
     std::size_t right = 0, arrived = 0;
     unsigned long first = ~0ul, last = 0;
@@ -54,17 +79,17 @@ void Measure(bool busy) {
         }
     const double ms = std::max(1.0, double(last - first));
     std::printf(
-        "wayland delivery: sway, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
+        "wayland delivery: %s, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
         "= %.0f clicks/s\n",
-        busy ? "both cores busy" : "idle", arrived, kSteps, right, kSteps - int(right), ms,
-        double(arrived) * 1000.0 / ms);
+        kGnome ? "mutter (portal)" : "sway", busy ? "both cores busy" : "idle", arrived, kSteps, right,
+        kSteps - int(right), ms, double(arrived) * 1000.0 / ms);
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("POINTREL_STAGE")) {
-        std::fprintf(stderr, "needs headless sway: run through scripts/bench.sh\n");
+        std::fprintf(stderr, "needs headless sway or mutter: run through scripts/bench.sh\n");
         return 1;
     }
     Measure(false);
