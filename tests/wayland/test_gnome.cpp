@@ -98,6 +98,50 @@ bool EndSharing() {
     return pipewire > 0 && ::kill(static_cast<pid_t>(pipewire), SIGTERM) == 0;
 }
 
+// The hand of a person: a pointer device of the test's own through mutter's private remote-desktop
+// service (mutter_hand.py), never the program's way.
+class Hand {
+public:
+    Hand() {
+        m_process.start(QStringLiteral("/usr/bin/python3"), {Staged(QStringLiteral("mutter_hand.py"))});
+        m_ready = Answered();
+    }
+    ~Hand() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    bool Ready() const { return m_ready; }
+    bool Do(const QString& command) {
+        m_process.write((command + QLatin1Char('\n')).toUtf8());
+        return Answered();
+    }
+
+private:
+    bool Answered() {
+        return WaitFor(
+            [&] {
+                m_process.waitForReadyRead(50);
+                return m_process.canReadLine() && !m_process.readLine().isEmpty();
+            },
+            10000);
+    }
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+bool WaitForFields(qint64 pid, QPoint at, int timeoutMs = 10000) {
+    return WaitFor(
+        [&] {
+            const QStringList tree = AccessibleTree(pid);
+            return !tree.filter(QRegularExpression(QStringLiteral("^text\\|x轴\\|%1\\|").arg(at.x())))
+                        .isEmpty() &&
+                   !tree.filter(QRegularExpression(QStringLiteral("^text\\|y轴\\|%1\\|").arg(at.y())))
+                        .isEmpty();
+        },
+        timeoutMs);
+}
+
 std::size_t Expected(const Step (&steps)[8], int target, int passes) {
     std::size_t n = 0;
     for (const Step& step : steps)
@@ -132,6 +176,28 @@ void ExpectPassesInOrder(Target& target, int t) {
     }
 }
 } // namespace
+
+// Capture on a desktop without the layer shell: the fields follow the pointer across the full-screen
+// overlay, and a click on it ends capture there.
+TEST(GnomeCapture, TheFieldsFollowThePointerAndAClickEndsCapture) {
+    Program program;
+    program.Sql(Settings(10));
+    program.Start();
+    ASSERT_TRUE(Says(program.Pid(), QStringLiteral("执行F2")));
+    Hand hand;
+    ASSERT_TRUE(hand.Ready());
+    ASSERT_EQ(program.Command({QStringLiteral("--capture")}).exitCode, 0);
+    QThread::msleep(800);
+    ASSERT_TRUE(hand.Do(QStringLiteral("move 321 222")));
+    EXPECT_TRUE(WaitForFields(program.Pid(), {321, 222})) << "the fields do not follow the pointer";
+    ASSERT_TRUE(hand.Do(QStringLiteral("move 250 150")) && hand.Do(QStringLiteral("press 1")) &&
+                hand.Do(QStringLiteral("release 1")));
+    EXPECT_TRUE(WaitForFields(program.Pid(), {250, 150}));
+    ASSERT_TRUE(hand.Do(QStringLiteral("move 1000 700")));
+    QThread::msleep(600);
+    EXPECT_TRUE(WaitForFields(program.Pid(), {250, 150}, 1000)) << "capture went on after the click";
+    ASSERT_EQ(program.Command({QStringLiteral("--quit")}).exitCode, 0);
+}
 
 // First: the other test ends the screen-cast service.
 TEST(GnomePortal, ADialogAnsweredWithThePointerSwitchOffSaysWhichSwitchToTurnOn) {

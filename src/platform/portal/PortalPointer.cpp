@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
 #include <algorithm>
 #include <climits>
@@ -339,8 +340,13 @@ bool PortalPointer::Position(ScreenPoint&) {
     return false; // no Wayland client may read it
 }
 
-bool PortalPointer::WindowAt(ScreenPoint) {
-    return false;
+bool PortalPointer::WindowAt(ScreenPoint point) {
+    // Any point of a screen: the desktop's background is a window too. Asked while capturing, before
+    // any session: the screens are the toolkit's, in the same layout coordinates.
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [point](const QScreen* screen) {
+        return screen->geometry().contains(point.x, point.y);
+    });
 }
 
 bool PortalPointer::MoveTo(ScreenPoint point) {
