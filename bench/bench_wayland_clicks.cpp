@@ -19,19 +19,17 @@ const bool kGnome = qEnvironmentVariable("POINTREL_COMPOSITOR") == QLatin1String
 const int kPeriod = kGnome ? 60 : 20;
 
 // The person allows the pointer in the portal's dialog (named in the session's Simplified Chinese).
-bool Consent() {
+bool Answer(const QStringList& arguments) {
     QProcess answer;
     answer.start(QStringLiteral("/usr/bin/python3"),
-                 {Staged(QStringLiteral("a11y_answer.py")), QStringLiteral("30"), QStringLiteral("--press"),
-                  QStringLiteral("确定|OK")});
-    answer.waitForFinished(60000);
-    answer.start(QStringLiteral("/usr/bin/python3"),
-                 {Staged(QStringLiteral("a11y_answer.py")), QStringLiteral("30"),
-                  QStringLiteral("--select-all"), QStringLiteral("整个屏幕"), QStringLiteral("--check"),
-                  QStringLiteral("允许远程交互"), QStringLiteral("on"), QStringLiteral("--press"),
-                  QStringLiteral("分享")});
-    answer.waitForFinished(60000);
-    return answer.exitCode() == 0;
+                 QStringList{Staged(QStringLiteral("a11y_answer.py")), QStringLiteral("60")} + arguments);
+    return answer.waitForFinished(120000) && answer.exitCode() == 0;
+}
+bool Consent() {
+    return Answer({QStringLiteral("--press"), QStringLiteral("确定|OK")}) &&
+           Answer({QStringLiteral("--select-all"), QStringLiteral("整个屏幕"), QStringLiteral("--check"),
+                   QStringLiteral("允许远程交互"), QStringLiteral("on"), QStringLiteral("--press"),
+                   QStringLiteral("分享")});
 }
 
 void Measure(bool busy) {
@@ -57,14 +55,15 @@ void Measure(bool busy) {
                           "COMMIT;DELETE FROM configuration_table;"
                           "INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','1','1','0','0')")
                           .arg(kPeriod));
-    BusyCores load(busy);
+    // The person answers the dialog before the load starts; the pass comes a period later.
     program.Start();
     if (kGnome && !Consent()) {
         std::printf("wayland delivery: mutter: the consent dialog could not be answered\n");
         return;
     }
+    BusyCores load(busy);
     QThread::msleep(kPeriod * 1000 + 500);
-    WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, 60000);
+    WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, kGnome ? 240000 : 60000);
     QThread::msleep(300);
     std::size_t right = 0, arrived = 0;
     unsigned long first = ~0ul, last = 0;
