@@ -1,6 +1,8 @@
 // Clicks per second of one pass of 1,000 steps without delay, alternating between two native Wayland
-// windows on headless sway (the virtual pointer) or kwin (fake input, the windows on two outputs), idle
-// and with both cores busy; every click accounted for. scripts/bench.sh runs it through
+// windows on headless sway (the virtual pointer), kwin (fake input, the windows on two outputs) or
+// mutter (GNOME's remote-desktop portal, the consent dialog answered through the accessibility bus; the
+// windows fill its two screens), idle and with both cores busy; every click accounted for.
+// scripts/bench.sh runs it through
 // tests/wayland/run-on-wayland.sh, beside the X11 figures of bench_click_delivery.
 #include "WaylandSupport.h"
 
@@ -13,10 +15,28 @@ using namespace wl;
 
 namespace {
 constexpr int kSteps = 1000;
-constexpr int kPeriod = 20; // longer than any pass: exactly one pass is measured
+const bool kGnome = qEnvironmentVariable("POINTREL_COMPOSITOR") == QLatin1String("mutter");
+// Longer than any pass: exactly one pass is measured (the portal's clicks are paced).
+const int kPeriod = kGnome ? 60 : 20;
+
+// The person allows the pointer in the portal's dialog (named in the session's Simplified Chinese).
+bool Answer(const QStringList& arguments) {
+    QProcess answer;
+    answer.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{Staged(QStringLiteral("a11y_answer.py")), QStringLiteral("60")} + arguments);
+    return answer.waitForFinished(120000) && answer.exitCode() == 0;
+}
+bool Consent() {
+    return Answer({QStringLiteral("--press"), QStringLiteral("确定|OK")}) &&
+           Answer({QStringLiteral("--select-all"), QStringLiteral("整个屏幕"), QStringLiteral("--check"),
+                   QStringLiteral("允许远程交互"), QStringLiteral("on"), QStringLiteral("--press"),
+                   QStringLiteral("分享")});
+}
 
 // kwin places windows by the rules run-on-wayland.sh writes, which know the targets by these names.
 Target MakeTarget(int which, bool kwin) {
+    if (kGnome)
+        return Target(which == 0 ? QStringLiteral("bench-a") : QStringLiteral("bench-b"), which);
     if (kwin)
         return which == 0 ? Target(QStringLiteral("target-a"), QPoint(100, 100))
                           : Target(QStringLiteral("target-b"), QPoint(1500, 150));
@@ -47,10 +67,15 @@ void Measure(bool busy) {
                           "COMMIT;DELETE FROM configuration_table;"
                           "INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','1','1','0','0')")
                           .arg(kPeriod));
-    BusyCores load(busy);
+    // The person answers the dialog before the load starts; the pass comes a period later.
     program.Start();
+    if (kGnome && !Consent()) {
+        std::printf("wayland delivery: mutter: the consent dialog could not be answered\n");
+        return;
+    }
+    BusyCores load(busy);
     QThread::msleep(kPeriod * 1000 + 500);
-    WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, 20000);
+    WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, kGnome ? 240000 : 60000);
     QThread::msleep(300);
     std::size_t right = 0, arrived = 0;
     unsigned long first = ~0ul, last = 0;
@@ -67,15 +92,16 @@ void Measure(bool busy) {
     std::printf(
         "wayland delivery: %s, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
         "= %.0f clicks/s\n",
-        qPrintable(compositor), busy ? "both cores busy" : "idle", arrived, kSteps, right,
-        kSteps - int(right), ms, double(arrived) * 1000.0 / ms);
+        qPrintable(kGnome ? QStringLiteral("mutter (portal)") : compositor),
+        busy ? "both cores busy" : "idle", arrived, kSteps, right, kSteps - int(right), ms,
+        double(arrived) * 1000.0 / ms);
 }
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("POINTREL_STAGE")) {
-        std::fprintf(stderr, "needs headless sway or kwin: run through scripts/bench.sh\n");
+        std::fprintf(stderr, "needs headless sway, kwin or mutter: run through scripts/bench.sh\n");
         return 1;
     }
     Measure(false);

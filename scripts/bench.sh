@@ -19,4 +19,8 @@ if [[ -x "$BUILD/bench/bench_wayland_clicks" ]]; then
         bash "$ROOT/tests/wayland/run-on-wayland.sh" --compositor kwin --stage "$BUILD/bin/Pointrel" \
             --stage "$BUILD/fresh/Empty_data.mdb" --stage "$BUILD/tests/wayland_target" -- "$BUILD/bench/bench_wayland_clicks"
     fi
+    # And on headless mutter (GNOME), through the remote-desktop portal.
+    bash "$ROOT/tests/wayland/run-on-wayland.sh" --compositor mutter --stage "$BUILD/bin/Pointrel" \
+        --stage "$BUILD/fresh/Empty_data.mdb" --stage "$BUILD/tests/wayland_target" \
+        --stage "$ROOT/tests/wayland/a11y_answer.py" -- "$BUILD/bench/bench_wayland_clicks"
 fi

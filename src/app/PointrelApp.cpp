@@ -8,6 +8,7 @@
 #include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
+#include "storage/GrantStore.h"
 #include "storage/StepTransfer.h"
 #include "window/PointrelDlg.h"
 #include "window/StepListModel.h"
@@ -85,6 +86,16 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
         CloseConnection();
         end(exitCode);
     };
+    if (m_platform->pointerAccess)
+        m_platform->pointerAccess->KeepGrantIn(
+            [this] { return QString::fromStdString(GrantStore::Read(*m_pConnection)); },
+            [this](const QString& token) {
+                try {
+                    GrantStore::Write(*m_pConnection, token.toStdString());
+                } catch (const DatabaseError&) {
+                    // Without it the desktop asks again at the next start; nothing else is lost.
+                }
+            });
     m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform, *m_clock);
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();

@@ -1,6 +1,7 @@
 #include "controllers/ExecutionCycle.h"
 
 #include "platform/Pointer.h"
+#include "platform/PointerAccess.h"
 
 #include <algorithm>
 
@@ -50,19 +51,48 @@ int ExecutionCycle::SecondsToNextPass() const {
     return static_cast<int>(std::max<std::chrono::seconds::rep>(remaining.count(), 0));
 }
 
+void ExecutionCycle::SetPointerAccess(IPointerAccess* access) {
+    m_access = access;
+    if (m_access)
+        m_access->OnLost([this](const QString& reason) {
+            if (m_switchedOn)
+                emit pointerRefused(reason);
+        });
+}
+
 void ExecutionCycle::start(int periodSeconds, const BatchOptions& batch) {
     m_batch = batch;
     m_seconds = 0;
     m_passes = 0;
+    SetSwitchedOn(true);
+    if (m_access && !m_access->Granted()) {
+        // The first pass comes a period after the desktop granted the pointer, not before.
+        m_waitingForPointer = true;
+        emit started();
+        m_access->Request([this, periodSeconds](const QString& refusal) {
+            if (!m_waitingForPointer)
+                return; // stopped meanwhile
+            m_waitingForPointer = false;
+            if (refusal.isEmpty())
+                StartTimers(periodSeconds);
+            else
+                emit pointerRefused(refusal);
+        });
+        return;
+    }
+    StartTimers(periodSeconds);
+    emit started();
+}
+
+void ExecutionCycle::StartTimers(int periodSeconds) {
     m_secondsTimer->Start(std::chrono::seconds(1));
     m_periodTimer->Start(
         std::chrono::milliseconds(std::max(kMinimumTimerMilliseconds, SecondsToMilliseconds(periodSeconds))));
     m_nextTick = m_clock.Now() + m_periodTimer->Interval();
-    SetSwitchedOn(true);
-    emit started();
 }
 
 void ExecutionCycle::stop() {
+    m_waitingForPointer = false;
     cut();
     m_periodTimer->Stop();
     m_secondsTimer->Stop();
@@ -78,6 +108,7 @@ void ExecutionCycle::cut() {
 }
 
 void ExecutionCycle::halt() {
+    m_waitingForPointer = false;
     cut();
     m_periodTimer->Stop();
     m_secondsTimer->Stop();
@@ -151,6 +182,20 @@ void ExecutionCycle::EndPass() {
 bool ExecutionCycle::ClickStep(const StepRow& row, const BatchOptions& batch) {
     return Click(ChooseClick(batch, row.Column(6), row.Column(7)), ReadNumber(row.Column(3)),
                  ReadNumber(row.Column(4)));
+}
+
+void ExecutionCycle::TestStep(const StepRow& row, const BatchOptions& batch) {
+    if (!m_access || m_access->Granted()) {
+        if (!ClickStep(row, batch))
+            emit testClickFailed();
+        return;
+    }
+    m_access->Request([this, row, batch](const QString& refusal) {
+        if (!refusal.isEmpty())
+            emit pointerRefused(refusal);
+        else if (!Running() && !m_waitingForPointer && !ClickStep(row, batch))
+            emit testClickFailed();
+    });
 }
 
 bool ExecutionCycle::Click(const ClickPlan& plan, int x, int y) {

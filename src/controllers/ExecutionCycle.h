@@ -8,6 +8,7 @@
 #include <memory>
 
 class IPointer;
+class IPointerAccess;
 
 // The execution cycle: while it runs, one pass over the list every period, and a seconds count shown
 // between passes. A pass is a small state machine on a single-shot timer: each row waits out its
@@ -41,6 +42,14 @@ public:
     // One step's click, now, as a pass makes it (the test of a step): the move and the click. False
     // when the pointer could not make it (the display gone, the virtual pointer withdrawn).
     bool ClickStep(const StepRow& row, const BatchOptions& batch);
+    // The same once the pointer is granted (at once where it needs no asking).
+    void TestStep(const StepRow& row, const BatchOptions& batch);
+
+    // Where the desktop hands the pointer out only on request: a start asks for it first and the
+    // timers start once it is granted; a refusal, or the pointer taken away, is said by pointerRefused.
+    void SetPointerAccess(IPointerAccess* access);
+    // Switched on, waiting for the desktop to grant the pointer.
+    bool WaitingForPointer() const { return m_waitingForPointer; }
 
 public slots:
     // Starts the timers: the first pass comes one period from now. The batch options hold for the run.
@@ -65,8 +74,14 @@ signals:
     void rowAboutToBeClicked(int row);
     // A click of a pass could not be made: the pass and the timers have stopped (as halt() does).
     void clickFailed();
+    // The click of TestStep could not be made.
+    void testClickFailed();
+    // The pointer was refused or taken away: what to tell the person. The cycle is still switched on
+    // when this comes; the receiver stops it.
+    void pointerRefused(const QString& reason);
 
 private:
+    void StartTimers(int periodSeconds);
     void OnPeriodTick();
     void OnSecondsTick();
     void StartPass();
@@ -75,6 +90,8 @@ private:
     bool Click(const ClickPlan& plan, int x, int y);
 
     IPointer& m_pointer;
+    IPointerAccess* m_access = nullptr;
+    bool m_waitingForPointer = false;
     IClock& m_clock;
     const IStepRows& m_rows;
     std::unique_ptr<ITimer> m_periodTimer;

@@ -61,6 +61,7 @@ std::unique_ptr<PlatformServices> CreatePlatformServices(const QString& applicat
 
 void SetClickUnavailable(PlatformServices& services, const QString& reason) {
     services.pointer = std::make_unique<UnavailablePointer>(reason);
+    services.pointerAccess = nullptr;
     services.clickUnavailable = reason;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/NotificationIcon.h"
 #include "platform/Pointer.h"
+#include "platform/PointerAccess.h"
 
 #include <QString>
 #include <functional>
@@ -22,6 +23,9 @@ class QObject;
 // The desktop services the program uses, picked once at start-up and handed to whoever needs them.
 struct PlatformServices {
     std::unique_ptr<IPointer> pointer;
+    // Where the desktop hands the pointer out only on request (the remote-desktop portal): how to ask.
+    // Part of the pointer; null where the pointer needs no asking.
+    IPointerAccess* pointerAccess = nullptr;
     // Set when nothing can click in this session: why, and what to do, as the person reads it. The
     // pointer then clicks nothing.
     std::optional<QString> clickUnavailable;

@@ -40,10 +40,34 @@ inline constexpr std::string_view kAutostartUnfitPath =
 
 // Where nothing can click: said once at start, and again by every refused start of the cycle.
 inline constexpr std::string_view kNoClickWayland =
-    "注意：当前 Wayland 桌面不提供虚拟指针接口（zwlr_virtual_pointer_v1），本程序无法在此执行点击"
-    "（GNOME 与 KDE Plasma 的 Wayland 会话目前都不提供）。\n"
-    "请注销后选择 X11 会话（例如“GNOME on Xorg”或“Plasma (X11)”）登录，或使用 sway、Hyprland、labwc "
+    "注意：当前 Wayland 桌面不提供虚拟指针接口（zwlr_virtual_pointer_v1），也不提供桌面门户的远程桌面接口"
+    "（xdg-desktop-portal 的 RemoteDesktop），本程序无法在此执行点击。\n"
+    "在 GNOME 上请安装 xdg-desktop-portal 与 xdg-desktop-portal-gnome 后重新登录；"
+    "或者请注销后选择 X11 会话（例如“GNOME on Xorg”或“Plasma (X11)”）登录，或使用 sway、Hyprland、labwc "
     "等 wlroots 桌面。窗口仍可用于编辑步骤。";
+// The remote-desktop portal (GNOME): %1 is the dialog's title, %3 its switch, %4 its button, each as the
+// dialog names them in the person's language; %2 is kPortalScreens where the desktop has several
+// screens, else empty.
+inline constexpr std::string_view kPortalExplain =
+    "提示：在此桌面上点击需要您的许可。接下来桌面会弹出“%1”对话框：%2请打开其中的“%3”开关，再点击“%4”。\n"
+    "本程序每次启动后只询问一次；在桌面的共享指示中结束共享会停止执行。";
+// %1 names the dialog's list of screens, %2 is how many the desktop has.
+inline constexpr std::string_view kPortalScreens = "在“%1”下选中全部 %2 个显示器，";
+// %1 screens were shared of %2; then the list's name, the switch and the button.
+inline constexpr std::string_view kPortalTooFewScreens =
+    "注意：对话框中只选中了 %1 个显示器，桌面共有 %2 个，其余显示器上的步骤无法点击，未执行点击。\n"
+    "请再按 F2（或“测试此步骤”），在“%3”下选中全部显示器，打开“%4”开关，再点击“%5”。";
+inline constexpr std::string_view kPortalNoPointer =
+    "注意：桌面没有允许本程序控制鼠标，未执行点击。\n"
+    "请再按 F2（或“测试此步骤”），在“%1”对话框中打开“%2”开关，再点击“%3”。";
+inline constexpr std::string_view kPortalCancelled =
+    "注意：“%1”对话框已取消，本程序未获准控制鼠标，未执行点击。\n"
+    "需要时请再按 F2（或“测试此步骤”），在对话框中打开“%2”开关，再点击“%3”。";
+inline constexpr std::string_view kPortalClosed =
+    "注意：桌面已结束本程序的远程控制（共享已停止），执行已停止。\n再按 F2 可重新开始，桌面会再次询问。";
+// %1 is the portal's own error text.
+inline constexpr std::string_view kPortalFailed =
+    "注意：无法通过桌面门户（xdg-desktop-portal）控制鼠标，未执行点击：%1";
 inline constexpr std::string_view kNoClickNoWaylandBackend =
     "注意：本程序构建时未包含 Wayland 支持，无法在 Wayland 会话中模拟鼠标点击。\n"
     "请安装 libwayland-dev 与 wayland-protocols 后重新构建本程序，或改用 X11 会话。窗口仍可用于编辑步骤。";

@@ -84,6 +84,12 @@ void CPointrelDlg::ClickFailed() {
     ShowMessage(this, QText(Texts::kClickFailedStopped));
 }
 
+void CPointrelDlg::PointerRefused(const QString& reason) {
+    if (m_cycle->SwitchedOn())
+        ToggleExecution();
+    ShowMessage(this, reason);
+}
+
 BatchOptions CPointrelDlg::CurrentBatchOptions() const {
     return {ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
             ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),

@@ -80,6 +80,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     setFixedSize(m_units.X(kMainWindowWidthDu), m_units.Y(kMainWindowHeightDu));
     BuildControls();
     m_cycle = new ExecutionCycle(*m_platform.pointer, m_clock, *m_stepModel, this);
+    m_cycle->SetPointerAccess(m_platform.pointerAccess);
     m_captureTimer->onTimeout = [this] { CaptureTick(); };
     m_fileDialogs = CreateQtFileDialogs();
     m_testClickTimer = m_clock.CreateTimer(true);
@@ -276,6 +277,9 @@ void CPointrelDlg::WireEvents() {
     connect(m_stepModel, &StepListModel::markShown, this,
             [this](int row) { m_stepList->scrollTo(m_stepModel->index(row, 0)); });
     connect(m_cycle, &ExecutionCycle::started, this, &CPointrelDlg::UpdateStepMenu);
+    connect(m_cycle, &ExecutionCycle::pointerRefused, this, &CPointrelDlg::PointerRefused);
+    connect(m_cycle, &ExecutionCycle::testClickFailed, this,
+            [this] { ShowMessage(this, QText(Texts::kClickFailed)); });
     connect(m_cycle, &ExecutionCycle::stopped, this, &CPointrelDlg::UpdateStepMenu);
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
 }

@@ -111,6 +111,8 @@ public:
     void ToggleExecution();
     // A click of a pass could not be made: the cycle is switched off as a stop does, and says why.
     void ClickFailed();
+    // The desktop refused the pointer or took it away: a running cycle stops as F2 stops it; why is said.
+    void PointerRefused(const QString& reason);
     void OnBatchClickKindClicked();
     void OnBatchModeClicked();
     void OnBatchButtonClicked();

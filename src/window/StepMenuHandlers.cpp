@@ -58,8 +58,8 @@ void CPointrelDlg::BuildStepMenu() {
     m_stepMenu->addSeparator();
     m_stepMenu->addAction(m_aboutAction);
     m_testClickTimer->onTimeout = [this] {
-        if (!m_cycle->Running() && !m_cycle->ClickStep(m_testClickStep, CurrentBatchOptions()))
-            ShowMessage(this, QText(Texts::kClickFailed));
+        if (!m_cycle->Running())
+            m_cycle->TestStep(m_testClickStep, CurrentBatchOptions());
     };
 }
 

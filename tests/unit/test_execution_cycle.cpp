@@ -1,6 +1,7 @@
 // The execution cycle without a window: the clock is the test's, the pointer records what it is told.
 #include "controllers/ExecutionCycle.h"
 #include "platform/Pointer.h"
+#include "platform/PointerAccess.h"
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,24 @@ struct RecordingPointer final : IPointer {
     ScreenPoint at;
     std::vector<Landed> presses;
     std::function<void()> onPress;
+};
+
+// A desktop that hands the pointer out only when asked, answering when the test says.
+struct AskingAccess final : IPointerAccess {
+    bool Granted() const override { return granted; }
+    void Request(std::function<void(const QString&)> done) override { asked.push_back(std::move(done)); }
+    void OnLost(std::function<void(const QString&)> lost) override { onLost = std::move(lost); }
+    void KeepGrantIn(std::function<QString()>, std::function<void(const QString&)>) override {}
+    void Answer(const QString& refusal) {
+        granted = refusal.isEmpty();
+        auto waiting = std::move(asked);
+        asked.clear();
+        for (auto& done : waiting)
+            done(refusal);
+    }
+    bool granted = false;
+    std::vector<std::function<void(const QString&)>> asked;
+    std::function<void(const QString&)> onLost;
 };
 
 class Cycle : public ::testing::Test {
@@ -178,6 +197,92 @@ TEST_F(Cycle, OneStepsClickIsMadeAsAPassMakesIt) {
     cycle.ClickStep(rows.rows[0], BatchOptions{true, false, false}); // batch: a single click
     EXPECT_EQ(pointer.presses.size(), 3u);
     EXPECT_FALSE(cycle.Running());
+}
+
+class CycleAskingForThePointer : public Cycle {
+protected:
+    CycleAskingForThePointer() {
+        cycle.SetPointerAccess(&access);
+        QObject::connect(&cycle, &ExecutionCycle::pointerRefused, [this](const QString& why) {
+            refusals.push_back(why);
+            switchedOnWhenRefused = cycle.SwitchedOn();
+        });
+        rows.Add("1", "0");
+    }
+    AskingAccess access;
+    std::vector<QString> refusals;
+    bool switchedOnWhenRefused = false;
+};
+
+TEST_F(CycleAskingForThePointer, TheFirstPassComesAPeriodAfterTheGrantNotBefore) {
+    cycle.start(2, {});
+    ASSERT_EQ(access.asked.size(), 1u);
+    EXPECT_TRUE(cycle.SwitchedOn());
+    EXPECT_TRUE(cycle.WaitingForPointer());
+    clock.Advance(10s); // the person reads the dialog
+    EXPECT_TRUE(pointer.presses.empty());
+    access.Answer({});
+    EXPECT_FALSE(cycle.WaitingForPointer());
+    clock.Advance(1999ms);
+    EXPECT_TRUE(pointer.presses.empty());
+    clock.Advance(1ms);
+    EXPECT_EQ(pointer.presses.size(), 1u);
+    // Granted for the run: a later start asks nothing.
+    cycle.stop();
+    cycle.start(2, {});
+    EXPECT_TRUE(access.asked.empty());
+    clock.Advance(2s);
+    EXPECT_EQ(pointer.presses.size(), 2u);
+}
+
+TEST_F(CycleAskingForThePointer, ARefusalIsSaidWhileSwitchedOnAndNothingClicks) {
+    cycle.start(2, {});
+    access.Answer(QStringLiteral("refused"));
+    ASSERT_EQ(refusals, std::vector<QString>{QStringLiteral("refused")});
+    EXPECT_TRUE(switchedOnWhenRefused); // the receiver stops it as F2 does
+    EXPECT_FALSE(cycle.Running());
+    clock.Advance(10s);
+    EXPECT_TRUE(pointer.presses.empty());
+    // The next start asks again.
+    cycle.stop();
+    cycle.start(2, {});
+    EXPECT_EQ(access.asked.size(), 1u);
+}
+
+TEST_F(CycleAskingForThePointer, AStopWhileAskingHoldsALaterGrant) {
+    cycle.start(2, {});
+    cycle.stop();
+    access.Answer({});
+    clock.Advance(10s);
+    EXPECT_TRUE(pointer.presses.empty());
+    EXPECT_FALSE(cycle.Running());
+    EXPECT_TRUE(refusals.empty());
+}
+
+TEST_F(CycleAskingForThePointer, ThePointerTakenAwayIsSaidOnlyWhileSwitchedOn) {
+    cycle.start(2, {});
+    access.Answer({});
+    clock.Advance(2s);
+    ASSERT_EQ(pointer.presses.size(), 1u);
+    access.onLost(QStringLiteral("ended"));
+    EXPECT_EQ(refusals, std::vector<QString>{QStringLiteral("ended")});
+    cycle.stop();
+    access.onLost(QStringLiteral("ended"));
+    EXPECT_EQ(refusals.size(), 1u);
+}
+
+TEST_F(CycleAskingForThePointer, TheTestOfAStepClicksOnceGrantedOrSaysWhyNot) {
+    cycle.TestStep(rows.rows[0], {});
+    EXPECT_TRUE(pointer.presses.empty());
+    access.Answer(QStringLiteral("cancelled"));
+    EXPECT_TRUE(pointer.presses.empty());
+    EXPECT_EQ(refusals, std::vector<QString>{QStringLiteral("cancelled")});
+    EXPECT_FALSE(switchedOnWhenRefused);
+    cycle.TestStep(rows.rows[0], {});
+    access.Answer({});
+    EXPECT_EQ(pointer.presses.size(), 1u);
+    cycle.TestStep(rows.rows[0], {}); // granted: at once
+    EXPECT_EQ(pointer.presses.size(), 2u);
 }
 
 int main(int argc, char** argv) {

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The compositor offers no virtual pointer (GNOME, KDE Plasma): the reason and both ways out.
+// The compositor offers neither the virtual pointer nor the portal: the reason and the ways out.
 const QString kNoVirtualPointer = QStringLiteral(
-    "注意：当前 Wayland 桌面不提供虚拟指针接口（zwlr_virtual_pointer_v1），本程序无法在此执行点击（GNOME 与 "
-    "KDE Plasma 的 Wayland 会话目前都不提供）。\n请注销后选择 X11 会话（例如“GNOME on Xorg”或“Plasma "
+    "注意：当前 Wayland 桌面不提供虚拟指针接口（zwlr_virtual_pointer_v1），也不提供桌面门户的远程桌面接口"
+    "（xdg-desktop-portal 的 RemoteDesktop），本程序无法在此执行点击。\n在 GNOME 上请安装 xdg-desktop-portal "
+    "与 "
+    "xdg-desktop-portal-gnome 后重新登录；或者请注销后选择 X11 会话（例如“GNOME on Xorg”或“Plasma "
     "(X11)”）登录，或使用 sway、Hyprland、labwc 等 wlroots 桌面。窗口仍可用于编辑步骤。");
 const QString kNoWaylandBackend = QStringLiteral(
     "注意：本程序构建时未包含 Wayland 支持，无法在 Wayland 会话中模拟鼠标点击。\n请安装 "

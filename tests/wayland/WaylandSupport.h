@@ -110,6 +110,11 @@ public:
         : m_name(appId), m_placed(QRect(placedAt, QSize(400, 300))) {
         Start(Staged(QStringLiteral("wayland_target")), {appId, QStringLiteral("frameless")}, {});
     }
+    // A native window filling the screen of that index, where the compositor cannot be asked where
+    // windows lie (mutter): the window says.
+    Target(const QString& appId, int screen) : m_name(appId), m_fillsScreen(true) {
+        Start(Staged(QStringLiteral("wayland_target")), {appId, QString::number(screen)}, {});
+    }
     // An X11 window at a fixed place, through Xwayland.
     Target(QRect where, const QString& display) : m_name(QStringLiteral("click_target")), m_x11(true) {
         Start(Staged(QStringLiteral("click_target")),
@@ -127,6 +132,8 @@ public:
     std::optional<QRect> Where() const {
         if (m_placed)
             return m_placed;
+        if (m_fillsScreen)
+            return m_screen.isValid() ? std::optional<QRect>(m_screen) : std::nullopt;
         const auto view = VisibleViewNamed(Pid(), m_name);
         return view ? std::optional<QRect>(view->content) : std::nullopt;
     }
@@ -164,6 +171,8 @@ private:
             const QStringList parts = QString::fromLatin1(m_process.readLine()).trimmed().split(' ');
             if (parts.front() == QLatin1String("ready")) {
                 m_ready = true;
+                if (parts.size() == 5)
+                    m_screen = QRect(parts[1].toInt(), parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
                 continue;
             }
             if (parts.size() != 5)
@@ -176,6 +185,8 @@ private:
     QString m_name;
     bool m_x11 = false;
     std::optional<QRect> m_placed;
+    bool m_fillsScreen = false;
+    QRect m_screen;
     bool m_ready = false;
     std::vector<ButtonEvent> m_events;
 };

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs a program inside a private headless Wayland compositor, as the Wayland tests and benchmarks
 # need it:
-#   run-on-wayland.sh [--compositor sway|weston|kwin] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]
+#   run-on-wayland.sh [--compositor sway|weston|kwin|mutter] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]
 # sway (the default) offers the virtual pointer, the layer shell and Xwayland; weston offers neither
 # pointer nor layer shell; kwin (KDE Plasma's, two outputs side by side) offers the layer shell, fake
 # input to the programs a desktop entry names, its global shortcuts and the desktop portal's KDE backend;
-# --scale gives its outputs that scale (the layout in logical coordinates stays the same). The compositors refuse to run as root, so
+# --scale gives its outputs that scale (the layout in logical coordinates stays the same). mutter is
+# GNOME's compositor without its shell, with two outputs of different sizes (1280x800 and 1024x768),
+# PipeWire and the desktop portal with GNOME's backend: the remote-desktop portal route, consent dialog
+# and all. The compositors refuse to run as root, so
 # under root everything here runs as the unprivileged user pointrel-e2e (made when missing). The staged files, and PROGRAM, are copied into a folder that user
 # can read (the build folder may lie where it cannot); PROGRAM finds them through $POINTREL_STAGE.
 # The session has Xwayland for X11 clients and a session bus for the accessibility tree.
@@ -18,7 +21,7 @@ while [[ $# -gt 0 && "$1" != "--" ]]; do
     --stage) stage_files+=("$2") ;;
     --compositor) compositor="$2" ;;
     --scale) scale="$2" ;;
-    *) echo "usage: $0 [--compositor sway|weston|kwin] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--compositor sway|weston|kwin|mutter] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]" >&2; exit 2 ;;
     esac
     shift 2
 done
@@ -31,6 +34,8 @@ case "$compositor" in
 sway) tools+=(sway swaymsg Xwayland) ;;
 weston) tools+=(weston) ;;
 kwin) tools+=(kwin_wayland dbus-update-activation-environment /usr/libexec/xdg-desktop-portal) ;;
+mutter) tools+=(mutter pipewire wireplumber dbus-update-activation-environment /usr/libexec/xdg-desktop-portal
+                /usr/libexec/xdg-desktop-portal-gnome) ;;
 *) echo "run-on-wayland: unknown compositor $compositor" >&2; exit 2 ;;
 esac
 for tool in "${tools[@]}"; do
@@ -51,6 +56,7 @@ stage="$(mktemp -d /tmp/pointrel-wayland.XXXXXX)"
 compositor_pid=""
 dbus_pid=""
 program_pid=""
+media_pids=()
 cleanup() {
     if [[ -n "$dbus_pid" ]]; then
         # The accessibility bus was started by this session bus; it goes with it.
@@ -63,6 +69,7 @@ cleanup() {
         kill "$compositor_pid" 2>/dev/null || true
         wait "$compositor_pid" 2>/dev/null || true
     fi
+    for pid in "${media_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$stage"
 }
 trap cleanup EXIT
@@ -128,6 +135,25 @@ positionrule=2
 RULES
     chown -R "$user" "$stage/home"
 fi
+if [[ "$compositor" == mutter ]]; then
+    # GNOME's parts find each other on the session bus: it comes first. The portal and its GNOME
+    # backend are started by the bus when first asked, with the environment it is given below.
+    # In the program's language, so that the portal's dialog speaks it too: a Simplified Chinese
+    # locale of the session's own (the machine may have none).
+    mkdir -p "$stage/locale"
+    localedef -i zh_CN -f UTF-8 "$stage/locale/zh_CN.UTF-8" >/dev/null 2>&1 || true # warnings exit 1
+    if [[ -s "$stage/locale/zh_CN.UTF-8/LC_CTYPE" ]]; then
+        chown -R "$user" "$stage/locale"
+        base_env=("${base_env[@]/#LANG=*/LANG=zh_CN.UTF-8}" LOCPATH="$stage/locale")
+    fi
+    base_env+=(XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland)
+    start_bus
+    base_env+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+    "${as_user[@]}" env -i "${base_env[@]}" pipewire >"$stage/pipewire.log" 2>&1 &
+    media_pids+=($!)
+    "${as_user[@]}" env -i "${base_env[@]}" wireplumber >"$stage/wireplumber.log" 2>&1 &
+    media_pids+=($!)
+fi
 case "$compositor" in
 sway)
     "${as_user[@]}" env -i "${base_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -141,6 +167,10 @@ kwin)
     "${as_user[@]}" env -i "${base_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
         "$stage/kwin_wayland" --virtual --width 1280 --height 800 --output-count 2 --scale "$scale" --socket wayland-pointrel \
         --no-lockscreen >"$stage/compositor.log" 2>&1 &
+    ;;
+mutter)
+    "${as_user[@]}" env -i "${base_env[@]}" mutter --headless --wayland --no-x11 --wayland-display=wayland-pointrel \
+        --virtual-monitor 1280x800 --virtual-monitor 1024x768 >"$stage/compositor.log" 2>&1 &
     ;;
 esac
 compositor_pid=$!
@@ -165,7 +195,25 @@ if [[ "$compositor" == sway ]]; then
     "${as_user[@]}" env -i "${session_env[@]}" swaymsg -q exec "echo \$DISPLAY > $stage/x-display"
     for _ in $(seq 50); do [[ -s "$stage/x-display" ]] && break; sleep 0.1; done
 fi
-if [[ "$compositor" == kwin ]]; then
+# The screen-cast service, which a test may end as a broken one ends: by its id.
+if [[ "$compositor" == mutter ]]; then
+    pipewire_pid="${media_pids[0]}"
+    # Under runuser the service is its child.
+    [[ ${#as_user[@]} -gt 0 ]] && pipewire_pid="$(pgrep -P "$pipewire_pid" | head -1)"
+    session_env+=(POINTREL_PIPEWIRE_PID="$pipewire_pid")
+fi
+if [[ "$compositor" == mutter ]]; then
+    # Without the display the portal's backend starts blind and exits.
+    "${as_user[@]}" env -i "${session_env[@]}" dbus-update-activation-environment WAYLAND_DISPLAY="$socket" \
+        XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland "${base_env[@]}"
+    # mutter's D-Bus services (remote desktop, screen cast) come a moment after its socket.
+    for _ in $(seq 100); do
+        "${as_user[@]}" env -i "${session_env[@]}" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+            / org.freedesktop.DBus.NameHasOwner string:org.gnome.Mutter.RemoteDesktop 2>/dev/null |
+            grep -q true && break
+        sleep 0.1
+    done
+elif [[ "$compositor" == kwin ]]; then
     # The portal and its backend, started by the bus on demand, must find the compositor.
     "${as_user[@]}" env -i "${session_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
         dbus-update-activation-environment WAYLAND_DISPLAY="$socket" XDG_CURRENT_DESKTOP=KDE \

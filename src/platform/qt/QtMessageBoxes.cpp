@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -33,6 +34,16 @@ bool QtMessageBoxes::AskYesNo(QWidget* owner, const QString& text, const QString
     box.setDefaultButton(QMessageBox::Yes);
     FitTitle(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+void ShowNoticeThen(const QString& text, std::function<void()> then) {
+    auto* box = new QMessageBox(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
+                                QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    FitTitle(*box);
+    QObject::connect(box, &QMessageBox::finished, box, [then = std::move(then)] { then(); });
+    box->open();
 }
 
 bool LoadToolkitTranslation() {

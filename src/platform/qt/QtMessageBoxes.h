@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QString>
+#include <functional>
 
 // The message boxes a person sees: QMessageBox with plain text, titled with the application's name.
 class QtMessageBoxes final : public IMessageBoxes {
@@ -18,3 +19,6 @@ private:
 // Loads the toolkit's own Simplified Chinese texts, so that standard buttons read 确定, 是, 否.
 // False when the translation is not installed (the buttons then keep their English texts).
 bool LoadToolkitTranslation();
+
+// A note that does not wait: shown at once with an OK button, then runs once the person has closed it.
+void ShowNoticeThen(const QString& text, std::function<void()> then);

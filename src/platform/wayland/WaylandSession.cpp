@@ -3,7 +3,9 @@
 #include "platform/PlatformServices.h"
 #include "platform/none/UnavailablePointer.h"
 #include "platform/portal/PortalHotKeys.h"
+#include "platform/portal/PortalPointer.h"
 #include "platform/qt/QtCaptureOverlay.h"
+#include "platform/qt/QtMessageBoxes.h"
 #include "platform/wayland/WaylandLayerOverlay.h"
 #include "platform/wayland/WaylandPointer.h"
 #ifdef POINTREL_HAVE_KWIN_FAKE_INPUT
@@ -61,7 +63,7 @@ void UseWaylandSession(PlatformServices& services) {
     services.canMinimise = false;
     // No Wayland program may grab keys; the desktop's portal takes them for it where it can (KDE Plasma).
     services.hotKeys = std::make_unique<PortalHotKeys>();
-    // The routes in order: the wlroots virtual pointer, kwin's fake input.
+    // The routes in order: the wlroots virtual pointer, kwin's fake input, the remote-desktop portal.
     WaylandPointer::Failure failure = WaylandPointer::Failure::NoCompositor;
     if (auto pointer = WaylandPointer::Create(&failure)) {
         services.pointer = std::move(pointer);
@@ -81,5 +83,18 @@ void UseWaylandSession(PlatformServices& services) {
     if (onKwin)
         cause = NoClickCause::KwinNotAllowed;
 #endif
+    // GNOME (KDE Plasma too, where fake input is not offered): the desktop's remote-desktop portal, which
+    // asks the person at the first click of a run; GNOME's dialog is explained before it shows. Elsewhere
+    // a portal may offer the interface through a backend that cannot serve that compositor.
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    const bool gnome = desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    const bool kde = desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    if (failure == WaylandPointer::Failure::NoVirtualPointer && (gnome || kde)) {
+        if (auto portal = PortalPointer::Create({{}, {}, gnome ? ShowNoticeThen : nullptr})) {
+            services.pointerAccess = portal.get();
+            services.pointer = std::move(portal);
+            return;
+        }
+    }
     SetClickUnavailable(services, NoClickReason(cause, detail));
 }
