@@ -1,7 +1,8 @@
 // The program on KDE Plasma's compositor (headless kwin with two outputs side by side, started by
 // run-on-wayland.sh --compositor kwin): a copy run from a folder of its own writes the desktop entry
 // that lets kwin offer it fake input, says so once, and clicks native windows on both outputs through
-// it, none lost, none after a stop; without the entry it says what to do.
+// it, none lost, none after a stop; without the entry it says what to do. F1 to F4 reach it through the
+// desktop portal's global shortcuts. CTest runs it once more with the outputs at scale 2.
 #include "WaylandSupport.h"
 #include "fake-input-client.h"
 #include "platform/wayland/KwinFakeInputPointer.h"
