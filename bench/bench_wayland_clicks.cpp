@@ -7,7 +7,10 @@
 #include "WaylandSupport.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "BusyCores.h"
 
@@ -77,17 +80,20 @@ void Measure(bool busy) {
     QThread::msleep(kPeriod * 1000 + 500);
     WaitFor([&] { return targets[0].Presses() + targets[1].Presses() >= kSteps; }, kGnome ? 240000 : 60000);
     QThread::msleep(300);
-    std::size_t right = 0, arrived = 0;
-    unsigned long first = ~0ul, last = 0;
+    // The first pass's clicks: where a pass outlasts the period, the next one follows at once.
+    std::vector<std::pair<unsigned long, bool>> presses; // when, and whether on the right window
     for (int t = 0; t < 2; ++t)
-        for (const ButtonEvent& e : targets[t].Events()) {
-            if (!e.press)
-                continue;
-            ++arrived;
-            right += QRect(QPoint(0, 0), where[t].size()).contains(e.x, e.y) ? 1 : 0;
-            first = std::min(first, e.time);
-            last = std::max(last, e.time);
-        }
+        for (const ButtonEvent& e : targets[t].Events())
+            if (e.press)
+                presses.emplace_back(e.time, QRect(QPoint(0, 0), where[t].size()).contains(e.x, e.y));
+    std::sort(presses.begin(), presses.end());
+    presses.resize(std::min(presses.size(), std::size_t(kSteps)));
+    std::size_t right = 0;
+    for (const auto& press : presses)
+        right += press.second ? 1 : 0;
+    const std::size_t arrived = presses.size();
+    const unsigned long first = presses.empty() ? 0 : presses.front().first;
+    const unsigned long last = presses.empty() ? 0 : presses.back().first;
     const double ms = std::max(1.0, double(last - first));
     std::printf(
         "wayland delivery: %s, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "

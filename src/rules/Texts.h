@@ -51,7 +51,7 @@ inline constexpr std::string_view kNoClickWayland =
 inline constexpr std::string_view kPortalExplain =
     "提示：在此桌面上点击需要您的许可。接下来桌面会弹出“%1”对话框：%2请打开其中的“%3”开关，再点击“%4”。\n"
     "本程序每次启动后只询问一次；在桌面的共享指示中结束共享会停止执行。";
-// %1 names the dialog's list of screens, %2 is how many the desktop has.
+// %1 is the caption over the dialog's list of screens, %2 how many the desktop has.
 inline constexpr std::string_view kPortalScreens = "在“%1”下选中全部 %2 个显示器，";
 // %1 screens were shared of %2; then the list's name, the switch and the button.
 inline constexpr std::string_view kPortalTooFewScreens =

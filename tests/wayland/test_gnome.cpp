@@ -26,8 +26,9 @@ const QString kCancel = QStringLiteral("取消");
 const QString kTitle = QStringLiteral("远程桌面");
 const QString kScreens = QStringLiteral("整个屏幕");
 
-const QString kExplained = QStringLiteral("接下来桌面会弹出“远程桌面”对话框：在“整个屏幕”下选中全部 2 "
-                                          "个显示器，请打开其中的“允许远程交互”开关，再点击“分享”");
+const QString kExplained =
+    QStringLiteral("接下来桌面会弹出“远程桌面”对话框：在“选择与发出请求的应用程序共享的监视器”"
+                   "下选中全部 2 个显示器，请打开其中的“允许远程交互”开关，再点击“分享”");
 const QString kNoPointer = QStringLiteral("注意：桌面没有允许本程序控制鼠标，未执行点击。");
 const QString kCancelled = QStringLiteral("注意：“远程桌面”对话框已取消");
 const QString kClosed = QStringLiteral("注意：桌面已结束本程序的远程控制（共享已停止），执行已停止。");

@@ -21,7 +21,8 @@ PortalDialogNames GnomePortalDialogNames() {
     }();
     (void)bound;
     return {Translated("Remote desktop"), Translated("Allow remote interaction"),
-            WithoutAccessKey(Translated("_Share")), Translated("Entire Screen")};
+            WithoutAccessKey(Translated("_Share")),
+            Translated("Select monitor to share with the requesting application")};
 }
 
 QString WithoutAccessKey(const QString& label) {

@@ -9,7 +9,7 @@ struct PortalDialogNames {
     QString title;        // "Remote desktop"
     QString remoteSwitch; // "Allow remote interaction"
     QString shareButton;  // "_Share", without its access key
-    QString screenList;   // "Entire Screen": where the screens to share are chosen
+    QString screenList;   // the caption over the list where the screens to share are chosen
 };
 PortalDialogNames GnomePortalDialogNames();
 
