@@ -3,6 +3,8 @@
 #include "rules/Texts.h"
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 #include <utility>
 
@@ -160,4 +162,30 @@ std::string AbsoluteFile(const std::string& file) {
         return file;
     folder.resize(folder.find('\0'));
     return folder + (folder.back() == '/' ? "" : "/") + file;
+}
+
+bool NamesOwnDescriptor(const std::string& file) {
+    for (const char* prefix : {"/dev/fd/", "/dev/std", "/proc/self/", "/proc/thread-self/"})
+        if (file.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+std::string FileForHolder(CommandKind kind, const std::string& file) {
+    if (kind == CommandKind::Export && file == "-")
+        return file;
+    const std::string absolute = AbsoluteFile(file);
+    if (!NamesOwnDescriptor(absolute))
+        return absolute;
+    if (kind == CommandKind::Export &&
+        (absolute == "/dev/stdout" || absolute == "/dev/fd/1" || absolute == "/proc/self/fd/1"))
+        return "-";
+    // What the descriptor is here (a file it was opened on), or left as it is for the holder to refuse.
+    if (char* real = ::realpath(absolute.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        if (resolved.front() == '/' && !NamesOwnDescriptor(resolved) && resolved.rfind("/proc/", 0) != 0)
+            return resolved;
+    }
+    return absolute;
 }

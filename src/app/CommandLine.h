@@ -35,3 +35,10 @@ CommandLine ParseRequest(const std::string& request);
 
 // A file named relative to the working folder, made absolute: the running copy works elsewhere.
 std::string AbsoluteFile(const std::string& file);
+
+// Whether a path names a descriptor of the process that opens it (/dev/stdout, /dev/fd/N, /proc/self/…):
+// in the running copy it would be the copy's own.
+bool NamesOwnDescriptor(const std::string& file);
+// The file as the running copy is to get it: absolute; this command's own standard output as "-" for
+// an export; another of its descriptors as the file it is open on.
+std::string FileForHolder(CommandKind kind, const std::string& file);

@@ -24,15 +24,15 @@ CommandOutcome RunCommandLine(const CommandLine& command, IInstanceGuard& guard,
     default:
         break;
     }
+    const std::string file = FileForHolder(command.kind, command.file);
     // The list to this command's own standard output: read here, the message beside it on standard
     // error.
-    if (command.kind == CommandKind::Export && command.file == "-") {
+    if (command.kind == CommandKind::Export && file == "-") {
         const HolderAnswer answer = withoutHolder
-                                        ? withoutHolder(command)
+                                        ? withoutHolder({command.kind, "-", {}})
                                         : HolderAnswer{true, 1, std::string(Texts::kExportFailed) + "-"};
         return {answer.reached ? answer.exitCode : 1, {}, Line(answer.message)};
     }
-    const std::string file = AbsoluteFile(command.file);
     HolderAnswer answer = guard.AskHolder(programName, dataFile, RequestFor(command.kind, file));
     if (!answer.reached) {
         if (!withoutHolder)

@@ -123,6 +123,16 @@ void CPointrelApp::AnswerRequest(const std::string& request, const HolderReply& 
         reply({true, 1, std::string(Texts::kCommandWhileBusy)});
         return;
     }
+    // Such a name means this copy's own output or input here, never the command's.
+    if ((command.kind == CommandKind::Export || command.kind == CommandKind::Import) &&
+        NamesOwnDescriptor(command.file)) {
+        const std::string refused =
+            command.kind == CommandKind::Export
+                ? Texts::ExportFailed(command.file, Texts::kNotAPlainFile)
+                : std::string(Texts::kImportRefused) + std::string(Texts::kFileNotRegular) + command.file;
+        reply({true, 1, WithDataFile(refused, m_databaseFile)});
+        return;
+    }
     if (command.kind == CommandKind::Export) {
         const StepTransferResult result = window->ExportToFile(command.file);
         reply({true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)});

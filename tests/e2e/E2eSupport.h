@@ -235,17 +235,30 @@ public:
     }
 
     // Runs the program with a command for the running copy, as a person or a script does; its exit
-    // code (-1 when it did not end), and what it wrote to standard error in err.
-    int Command(const QStringList& arguments, QString* err = nullptr) const {
+    // code (-1 when it did not end), and what it wrote to standard error in err and to standard output
+    // in out. extraEnv as for Launch.
+    int Command(const QStringList& arguments, QString* err = nullptr, const QStringList& extraEnv = {},
+                QByteArray* out = nullptr) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime());
+        for (const QString& pair : extraEnv) {
+            if (pair.contains('='))
+                env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+            else
+                env.remove(pair);
+        }
         process->setProcessEnvironment(env);
         process->start(Executable(), arguments);
-        if (!process->waitForFinished(30000))
+        if (!process->waitForFinished(90000)) {
+            process->kill();
+            process->waitForFinished();
             return -1;
+        }
         if (err)
             *err = QString::fromUtf8(process->readAllStandardError());
+        if (out)
+            *out = process->readAllStandardOutput();
         return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
     }
 

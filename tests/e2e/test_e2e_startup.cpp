@@ -85,8 +85,7 @@ TEST(Startup, TheFirstStartFromTheShippedFileShowsTheWindowTitledPointrelWithAPe
     process->waitForFinished();
 }
 
-// Whatever the user's folders: the lock goes to the runtime folder, the program's own folder in the
-// home or, with no home to use, onto the database itself.
+// Whatever the user's folders: the lock is on the database itself.
 TEST(Startup, OfSeveralCopiesStartedAtOnceExactlyOneKeepsRunningWhateverTheFolders) {
     struct Case {
         const char* situation;
@@ -131,9 +130,8 @@ TEST(Startup, OfSeveralCopiesStartedAtOnceExactlyOneKeepsRunningWhateverTheFolde
         for (auto& copy : copies)
             running += copy->state() == QProcess::Running ? 1 : 0;
         EXPECT_EQ(running, 1);
-        if (c.groupWritableCache) {
-            EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".pointrel/Pointrel.lock"))));
-        }
+        // The lock is the data file's: nothing is left in the home.
+        EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".pointrel/Pointrel.lock"))));
         for (auto& copy : copies) {
             copy->kill();
             copy->waitForFinished();

@@ -146,3 +146,16 @@ TEST(CommandLineTest, NothingSaidIsNoSuccessAndTheListToStandardOutputIsTheComma
     EXPECT_TRUE(out.out.empty()) << "standard output holds the list alone";
     EXPECT_EQ(out.err, "已导出\n");
 }
+
+// Names of a process's own descriptors mean the command's, never the running copy's: its standard
+// output becomes "-", and the running copy refuses any that reach it.
+TEST(CommandLineTest, TheCommandsOwnDescriptorsAreNeverTheRunningCopys) {
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"})
+        EXPECT_EQ(FileForHolder(CommandKind::Export, name), "-") << name;
+    EXPECT_EQ(FileForHolder(CommandKind::Export, "/tmp/list.csv"), "/tmp/list.csv");
+    for (const char* name :
+         {"/dev/stdout", "/dev/stderr", "/dev/fd/3", "/proc/self/fd/1", "/proc/thread-self/x"})
+        EXPECT_TRUE(NamesOwnDescriptor(name)) << name;
+    for (const char* name : {"/dev/null", "/tmp/dev/fd/1", "/proc/1/fd/1"})
+        EXPECT_FALSE(NamesOwnDescriptor(name)) << name;
+}

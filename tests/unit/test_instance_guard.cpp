@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -387,9 +388,9 @@ TEST_F(GuardTest, AFloodIsCappedAndNeitherWarnsNorSpins) {
         filler.push_back(fd);
     rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
-    waited.restart();
-    while (waited.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop second; // waits for events: only the guard can turn it
+    QTimer::singleShot(1000, &second, &QEventLoop::quit);
+    second.exec();
     ::getrusage(RUSAGE_SELF, &after);
     for (const int fd : filler)
         ::close(fd);
@@ -398,7 +399,7 @@ TEST_F(GuardTest, AFloodIsCappedAndNeitherWarnsNorSpins) {
                        (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                        (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
                        (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
-    EXPECT_LT(cpu, 0.5) << "seconds of processor time in one second with a full descriptor table";
+    EXPECT_LT(cpu, 0.25) << "seconds of processor time in one second with a full descriptor table";
     // With descriptors back, the waiting peer is served.
     ::send(waiting, "run", 3, MSG_NOSIGNAL);
     ::shutdown(waiting, SHUT_WR);

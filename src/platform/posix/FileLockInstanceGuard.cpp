@@ -388,6 +388,13 @@ void FileLockInstanceGuard::ReadRequest(Peer& peer) {
         }
         break; // the peer has said all
     }
+    // A command that gave up waiting (this copy was stopped, or busy) has closed its side whole:
+    // its request is not acted on behind its back.
+    pollfd gone{peer.fd, POLLOUT, 0};
+    if (::poll(&gone, 1, 0) == 1 && (gone.revents & (POLLHUP | POLLERR)) != 0) {
+        DropPeer(peer);
+        return;
+    }
     peer.notifier->setEnabled(false);
     peer.asked = true;
     peer.timer->start(1000);
@@ -460,11 +467,10 @@ HolderAnswer FileLockInstanceGuard::AskHolder(const std::string& name, const std
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     HolderAnswer answer{true, 1, std::string(Texts::kCommandNoAnswer)};
-    if (!SendAll(fd, request, Clock::now() + std::chrono::milliseconds(kSilenceTimeoutMs))) {
-        ::close(fd);
-        return answer;
-    }
-    ::shutdown(fd, SHUT_WR);
+    // A holder that refuses the request at once (too many at a time) has closed its side already: its
+    // answer is read all the same.
+    if (SendAll(fd, request, Clock::now() + std::chrono::milliseconds(kSilenceTimeoutMs)))
+        ::shutdown(fd, SHUT_WR);
     std::string reply;
     char buffer[4096];
     const Clock::time_point answerDeadline = Clock::now() + std::chrono::milliseconds(kAnswerLimitMs);
