@@ -10,6 +10,7 @@
 #include "window/ControlTable.h"
 
 #include <QIcon>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -205,6 +206,7 @@ private:
     void ShowDatabaseError(const class DatabaseError& error);
     // The warning box, through the message boxes the window was given.
     void ShowMessage(QWidget* owner, const QString& text);
+    void ShowDeferredMessages();
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
@@ -274,6 +276,9 @@ private:
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;
+    // Shown on the screen once: messages from before then wait in m_deferredMessages.
+    bool m_shownOnce = false;
+    QStringList m_deferredMessages;
     std::string m_programName; // display name: window caption, about box, the icon's tip
     bool m_timingValid = true; // false after a timing check refused its values
     bool m_capturing = false;  // the x and y fields follow the pointer
