@@ -411,6 +411,12 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void CPointrelDlg::ShowDeferredMessages() {
+    const QStringList texts = std::exchange(m_deferredMessages, {});
+    for (const QString& text : texts)
+        ShowMessage(this, text);
+}
+
 void CPointrelDlg::ShowAbout() {
     CAboutDlg about(m_hIcon, QString::fromStdString(m_programName), this);
     about.exec();
@@ -423,6 +429,13 @@ void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
 void CPointrelDlg::ShowMessage(QWidget* owner, const QString& text) {
     if (m_collectedMessages)
         m_collectedMessages->append(text);
+    // A box made before the window is on the screen has no window to belong to: the window, mapped
+    // after it, would cover it (on sway it does) and block every click with nothing to see. Such
+    // boxes wait until the window is shown, and then come in their order, above it.
+    if (owner == this && !m_shownOnce) {
+        m_deferredMessages << text;
+        return;
+    }
     // Never a box inside a box, and none before a command has its answer: such a box waits its turn
     // (once: the same text is not queued twice).
     if (m_collectedMessages || m_boxesOpen > 0 || QApplication::activeModalWidget()) {

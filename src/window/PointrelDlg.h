@@ -218,6 +218,8 @@ private:
     void ShowMessage(QWidget* owner, const QString& text);
     // Opens the boxes that waited, one at a time, once no box or dialog stands.
     void ShowWaitingBoxes();
+    // The boxes from before the window was first shown, in their order, once it is.
+    void ShowDeferredMessages();
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
@@ -293,6 +295,9 @@ private:
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;
+    // Shown on the screen once: messages from before then wait in m_deferredMessages.
+    bool m_shownOnce = false;
+    QStringList m_deferredMessages;
     std::string m_programName; // display name: window caption, about box, the icon's tip
     bool m_timingValid = true; // false after a timing check refused its values
     bool m_capturing = false;  // the x and y fields follow the pointer

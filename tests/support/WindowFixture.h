@@ -50,6 +50,8 @@ protected:
         dlg = std::make_unique<CPointrelDlg>(connection, *platform, clock);
         dlg->OnInitDialog();
         dlg->show();
+        // The messages of the start come once the window is on the screen.
+        QCoreApplication::processEvents();
     }
 
     // A settings row, values in the read order of the table's columns.

@@ -17,7 +17,11 @@ double CpuSeconds() {
 
 // A text of that many characters: digits for the number fields, Chinese for the content.
 QString Filler(int id, qsizetype size) {
-    const QString unit = id == Idc::Content ? QStringLiteral("步骤内容") : QStringLiteral("1234567890");
+    // The delay's digits read as a small number: a delay must stay below the period, and both read
+    // beyond 32 bits would be equal.
+    const QString unit = id == Idc::Content ? QStringLiteral("步骤内容")
+                         : id == Idc::Delay ? QStringLiteral("0000000001")
+                                            : QStringLiteral("1234567890");
     QString text;
     text.reserve(size);
     while (text.size() < size)

@@ -102,6 +102,23 @@ TEST_F(SettingsRow, ARefusedResumeKeepsTheStoredState) {
     EXPECT_EQ(Setting("perform_parameter"), "1");
 }
 
+// The boxes of the start wait until the window is on the screen: made before, they would belong to
+// no window, and the window mapped after them would cover them (on sway it does).
+TEST_F(SettingsRow, TheBoxesOfTheStartComeOnceTheWindowIsShownAndBelongToIt) {
+    db.AddStep({"01", "a", "1", "2", "5", "", ""});
+    Settings("5", "1");
+    connection.Open(db.Path(), Connection::Access::ReadWrite);
+    dlg = std::make_unique<CPointrelDlg>(connection, *platform, clock);
+    std::vector<bool> windowShown; // at each box
+    boxes.whileOpen = [&] { windowShown.push_back(dlg->isVisible()); };
+    dlg->OnInitDialog();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts, QStringList(2, "注意:执行秒数应大于第1行延时秒数,否则程序无法执行！"));
+    EXPECT_EQ(windowShown, std::vector<bool>(2, true));
+}
+
 TEST_F(SettingsRow, BatchBoxesWriteThroughAndResetTheEditor) {
     db.AddStep({"01", "a", "1", "2", "0", "", ""});
     Settings("5");

@@ -122,6 +122,13 @@ public:
                QString::number(where.height()), QStringLiteral("managed")},
               display);
     }
+    // A GTK 3 window of the given size, through Xwayland; sway floats it in the middle.
+    Target(const QString& gtkTitle, QSize size, const QString& display) : m_name(gtkTitle), m_x11(true) {
+        Start(QStringLiteral("/usr/bin/python3"),
+              {Staged(QStringLiteral("gtk_target.py")), gtkTitle, QString::number(size.width()),
+               QString::number(size.height())},
+              display, {{QStringLiteral("GDK_BACKEND"), QStringLiteral("x11")}});
+    }
     ~Target() {
         m_process.kill();
         m_process.waitForFinished();
@@ -149,9 +156,12 @@ public:
     }
 
 private:
-    void Start(const QString& exe, const QStringList& arguments, const QString& display) {
+    void Start(const QString& exe, const QStringList& arguments, const QString& display,
+               const std::vector<std::pair<QString, QString>>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
         m_process.setProcessEnvironment(env);

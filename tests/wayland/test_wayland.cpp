@@ -6,7 +6,9 @@
 #include "platform/wayland/WaylandPointer.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace wl;
 
@@ -181,6 +183,55 @@ TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsEveryClickAlsoComingFromANativeW
         EXPECT_EQ(presses[i].button, buttons[i % 4]) << "press " << i;
         EXPECT_EQ(QPoint(presses[i].x, presses[i].y), pass[i % 4]) << "press " << i;
     }
+}
+
+// A real toolkit under Xwayland (GTK 3) and a native window, 1,000 zero-delay clicks alternating between
+// them: Xwayland must have taken the pointer's entry into its window before each press, or the press
+// goes to its root window and is lost. Off until that is solved: on a busy two-core machine 45 to 90
+// of the 500 GTK presses of a pass were lost (a round trip and 1 ms after each move did not help).
+TEST(WaylandClicks, DISABLED_AThousandClicksAlternatingWithAGtkWindowUnderXwaylandAllLand) {
+    const QString display = qEnvironmentVariable("POINTREL_X_DISPLAY");
+    ASSERT_FALSE(display.isEmpty()) << "the session has no Xwayland";
+    Target native(QStringLiteral("target-a"));
+    Target gtk(QStringLiteral("gtk-target"), QSize(300, 160), display);
+    ASSERT_TRUE(native.Ready() && gtk.Ready());
+    const QRect where = *gtk.Where();
+    const QRect nativeWhere = *native.Where();
+    const QPoint nativeAt = nativeWhere.topLeft() + QPoint(20, 20);
+    ASSERT_FALSE(where.contains(nativeAt));
+    constexpr int kClicks = 1000;
+    QString rows;
+    for (int i = 0; i < kClicks; ++i)
+        rows +=
+            Row(i + 1, i % 2 ? nativeAt : where.topLeft() + QPoint(20 + (i / 2) % 260, 30 + (i / 2) % 100), 1,
+                false);
+    Program program;
+    program.Sql(rows + Settings(60)); // longer than the pass: one pass only
+    program.Start();
+    ASSERT_TRUE(MoveProgramAside(program));
+    ASSERT_FALSE(program.Window()->content.intersects(where));
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    // One pass, a period after the start: the 500 presses each window expects, each where it was meant.
+    const auto done = [&] { return gtk.Presses() + native.Presses() >= kClicks; };
+    QElapsedTimer pass;
+    pass.start();
+    const bool all = WaitFor(done, 150000);
+    std::printf("1,000 clicks done %lld ms after the start (the pass begins after 60,000)\n",
+                static_cast<long long>(pass.elapsed()));
+    QThread::msleep(1000);
+    program.Command({QStringLiteral("--run")});
+    EXPECT_TRUE(all) << gtk.Presses() << " of 500 presses on the GTK window, " << native.Presses()
+                     << " of 500 on the native one";
+    EXPECT_EQ(gtk.Presses(), std::size_t{kClicks / 2});
+    EXPECT_EQ(native.Presses(), std::size_t{kClicks / 2});
+    // The list runs in its own order (load numbers as text); each GTK place once.
+    std::multiset<std::pair<int, int>> expected, got;
+    for (int k = 0; k < kClicks / 2; ++k)
+        expected.insert({where.x() + 20 + k % 260, where.y() + 30 + k % 100});
+    for (const ButtonEvent& e : gtk.Events())
+        if (e.press)
+            got.insert({e.x, e.y});
+    EXPECT_TRUE(got == expected);
 }
 
 TEST(WaylandCapture, TheFieldsFollowThePointerOverTheOverlayAndAClickOrTheCommandEndsCapture) {
