@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <cstdio>
 
 namespace {
@@ -13,6 +14,16 @@ constexpr int kHotKeyBase = 1000; // F1 is hot key 1001
 } // namespace
 
 void CPointrelDlg::RegisterHotKeys() {
+    // The same four keys act while this window has the focus: where global keys cannot be had (every
+    // Wayland desktop) the captions still tell the truth there. Where they are global, the desktop
+    // hands them to the global grab and these never fire.
+    for (int functionKey = 1; functionKey <= 4; ++functionKey) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1 + functionKey - 1), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, functionKey] { OnHotKey(kHotKeyBase + functionKey); });
+    }
     const std::vector<std::string> taken =
         m_platform.hotKeys->Register([this](int functionKey) { OnHotKey(kHotKeyBase + functionKey); });
     if (taken.empty())

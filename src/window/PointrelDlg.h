@@ -37,7 +37,7 @@ class QPushButton;
 class QTreeView;
 
 // The main window: the step list, the step editor, the execution cycle and the settings. Its
-// operations are grouped by subsystem in the handler files of steps/, engine/ and settings/.
+// operations are grouped by subsystem in the handler files beside this one (src/window/*Handlers.cpp).
 // The hot keys' ids: F1 to F4.
 inline constexpr int kHotKeyCapture = 1001;
 inline constexpr int kHotKeyRun = 1002;
@@ -63,7 +63,7 @@ public:
     QAction* AboutAction() const { return m_aboutAction; }
     DialogUnits Units() const { return m_units; }
 
-    // Step list (steps/StepListHandlers.cpp).
+    // Step list (StepListHandlers.cpp).
     void LoadSteps();
     void SelectStep();
     void InitializeEditor();
@@ -100,7 +100,7 @@ public:
     void CollectMessages(QStringList* into);
     void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
 
-    // Step editing (steps/StepEditHandlers.cpp).
+    // Step editing (StepEditHandlers.cpp).
     void AddStep();
     void UpdateStep();
     void DeleteStep();
@@ -135,26 +135,26 @@ public:
     bool CaptureTimerActive() const { return m_captureTimer->IsActive(); }
     std::chrono::milliseconds CaptureInterval() const { return m_captureTimer->Interval(); }
 
-    // Delay and period rules (engine/TimingHandlers.cpp).
+    // Delay and period rules (TimingHandlers.cpp).
     void OnDelayChanged();
     void OnPeriodChanged();
     // Sets m_timingValid and shows it at once in the colours of edits 1006 and 1007.
     void SetTimingValid(bool valid);
 
-    // Settings (settings/SettingsHandlers.cpp).
+    // Settings (SettingsHandlers.cpp).
     void LoadSettings();
     void SaveSetting(Setting field, const std::string& value);
     // Sets a check box's state without running its handler, as a load does.
     void SetCheckSilently(int checkBoxId, bool checked);
 
-    // Notification icon and visibility (settings/VisibilityHandlers.cpp).
+    // Notification icon and visibility (VisibilityHandlers.cpp).
     void AddTrayIcon();
     void RemoveTrayIcon();
     void ShowMainWindow();
     void HideMainWindow();
     INotificationIcon* TrayIcon() const { return m_trayIcon.get(); }
 
-    // Start with the system (settings/AutostartHandlers.cpp).
+    // Start with the system (AutostartHandlers.cpp).
     void OnAutostartClicked();
     // At a load with the box ticked: an entry that is missing or starts another executable is written
     // anew for this one.
@@ -167,7 +167,7 @@ public:
     void RegisterHotKeys();
     void OnHotKey(int hotKeyId);
 
-    // Compact view and colours (settings/CompactViewHandlers.cpp).
+    // Compact view and colours (CompactViewHandlers.cpp).
     void ToggleCompactView();
     // The fixed colours of statics 1024, 1032 and 1034, and the timing colours.
     void ApplyControlColours();

@@ -59,9 +59,15 @@ void CPointrelDlg::LoadSettings() {
 
     // The cycle is switched to the opposite of the stored state, then the toggle a click runs makes
     // the full switch: a start, or the stop path that brings the controls into the idle state.
-    // Where nothing can click, a stored run is not resumed: the start said why once already.
-    m_cycle->SetSwitchedOn(!(IsFlagOn(working.perform_parameter) && !m_platform.clickUnavailable));
-    ToggleExecution();
+    // Where nothing can click, a stored run is not resumed (the start said why once already) but kept
+    // as stored, so that the next start where clicking works resumes it.
+    if (IsFlagOn(working.perform_parameter) && m_platform.clickUnavailable) {
+        m_cycle->SetSwitchedOn(false);
+        ShowExecutionState();
+    } else {
+        m_cycle->SetSwitchedOn(!IsFlagOn(working.perform_parameter));
+        ToggleExecution();
+    }
 
     SetCheckSilently(Idc::Autostart, IsFlagOn(working.program_since));
     // The box and the entry agree from the start, also after the program folder moved.

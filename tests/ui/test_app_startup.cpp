@@ -75,7 +75,7 @@ TEST_F(AppStartup, NoDatabaseBesideTheExecutableEndsWithTheConnectionMessage) {
 
 // A session where nothing can click: the start says so once, the window opens for editing, and every
 // attempt to run the steps (F2, the button) is refused with the same text; nothing runs, nothing is
-// stored as running, nothing clicks. Also when the last run was stored as going on.
+// stored as running, nothing clicks. Also when the last run was stored as going on: that stays stored.
 TEST_F(AppStartup, WhereNothingCanClickTheStartSaysSoOnceAndEveryRunIsRefused) {
     const QString reason = QStringLiteral("注意：X 服务器缺少 XTest 扩展，本程序无法模拟鼠标点击。\n"
                                           "请安装或启用 XTest 扩展后重新启动本程序。窗口仍可用于编辑步骤。");
@@ -97,7 +97,8 @@ TEST_F(AppStartup, WhereNothingCanClickTheStartSaysSoOnceAndEveryRunIsRefused) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(boxes.texts.join(" | ").toStdString(), reason.toStdString());
         EXPECT_EQ(window->ControlAs<QPushButton>(Idc::Execute)->text().toStdString(), "执行F2");
-        EXPECT_EQ(Setting("perform_parameter").toStdString(), "0") << "not running, and the row says so";
+        // A stored run is kept: the next start where clicking works resumes it.
+        EXPECT_EQ(Setting("perform_parameter").toStdString(), stored);
 
         hotKeys.Press(2);
         QTest::mouseClick(window->Control(Idc::Execute), Qt::LeftButton);
@@ -107,7 +108,7 @@ TEST_F(AppStartup, WhereNothingCanClickTheStartSaysSoOnceAndEveryRunIsRefused) {
         EXPECT_FALSE(window->Cycle().Running());
         QTest::qWait(1200); // a period of one second: a pass that had started would click now
         EXPECT_TRUE(pointer.events.empty());
-        EXPECT_EQ(Setting("perform_parameter").toStdString(), "0");
+        EXPECT_EQ(Setting("perform_parameter").toStdString(), stored);
         // The editor stays open for work.
         EXPECT_TRUE(window->Control(Idc::Add)->isEnabled());
         EXPECT_TRUE(window->Control(Idc::Order)->isEnabled());

@@ -395,3 +395,28 @@ TEST_F(Desktop, KeysHeldByAnotherProgramAreNamedInTheKeyHelpsTip) {
 }
 
 POINTREL_UI_TEST_MAIN
+
+// Where global keys cannot be had (Wayland), F1 to F4 act while the window has the focus, as its
+// captions promise.
+TEST_F(Desktop, TheFourKeysActInTheFocusedWindow) {
+    StartShown();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    QWidget* field = dlg->Control(Idc::Content);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_TRUE(dlg->Capturing());
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_FALSE(dlg->Capturing());
+    QTest::keyClick(field, Qt::Key_F2);
+    EXPECT_TRUE(dlg->Cycle().Running());
+    QTest::keyClick(dlg.get(), Qt::Key_F2);
+    EXPECT_FALSE(dlg->Cycle().Running());
+    QTest::keyClick(dlg.get(), Qt::Key_F3);
+    EXPECT_FALSE(dlg->isVisible());
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    QTest::keyClick(dlg.get(), Qt::Key_F4);
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
