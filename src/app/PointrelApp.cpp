@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 namespace {
 // Which copy's list a command changed or read: the running one may be another copy of the program.
@@ -52,11 +54,20 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     IMessageBoxes& boxes = *m_platform->messageBoxes;
     const std::string name = ApplicationName().toStdString();
     IInstanceGuard& guard = *m_platform->instanceGuard;
-    const GuardOutcome outcome = guard.Acquire(name, m_databaseFile);
-    if (outcome.state == GuardOutcome::State::HeldElsewhere) {
+    GuardOutcome outcome = guard.Acquire(name, m_databaseFile);
+    // The holder may be no window but a command at work on the file (an export, an import): it is
+    // waited for, a little, rather than called a running copy.
+    const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (outcome.state == GuardOutcome::State::HeldElsewhere) {
         // A person who starts the program again has usually lost its window: the running copy brings
         // it back at once, beside this note.
-        guard.AskHolder(name, m_databaseFile, RequestFor(CommandKind::Show));
+        const HolderAnswer shown = guard.AskHolder(name, m_databaseFile, RequestFor(CommandKind::Show));
+        if ((shown.reached && shown.exitCode == 0) || std::chrono::steady_clock::now() > waitUntil)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        outcome = guard.Acquire(name, m_databaseFile);
+    }
+    if (outcome.state == GuardOutcome::State::HeldElsewhere) {
         boxes.Warning(nullptr, kAlreadyRunning);
         m_platform->terminateProcess(0);
         return nullptr;

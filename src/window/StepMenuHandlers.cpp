@@ -238,12 +238,13 @@ void CPointrelDlg::ImportFromFileLater(const std::string& file,
                     return;
                 window->m_importing = false;
                 window->setEnabled(true);
+                // Told first: reading a long list back into the window takes a while.
+                done(result);
                 if (result.ok) {
                     // Written through another connection: the list is read again.
                     window->m_stepsInLoadOrder = false;
                     window->InitializeEditor(); // the new steps follow the others, in stored order
                 }
-                done(result);
             },
             Qt::QueuedConnection);
     });

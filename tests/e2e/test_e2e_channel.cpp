@@ -129,10 +129,11 @@ TEST_F(Channel, PipesNeverFreezeTheWindowAndTheListGoesToTheCommandsOwnOutput) {
                   QStringLiteral("顺序,内容,x轴,y轴,延时,执行状态,执行方式\r\n01,a,40,50,0,单击鼠标,左键\r\n")
                       .toUtf8());
     EXPECT_TRUE(err.contains(QStringLiteral("已导出 1 个步骤"))) << err.toStdString();
-    // The running copy's own output is no place for it.
+    // /dev/stdout is the command's own output too, never the running copy's.
+    const QByteArray list = out;
     EXPECT_EQ(sandbox.Command({QStringLiteral("--export"), QStringLiteral("/dev/stdout")}, &err, {}, &out),
-              1);
-    EXPECT_TRUE(out.isEmpty());
+              0);
+    EXPECT_EQ(out, list);
 }
 
 POINTREL_E2E_TEST_MAIN

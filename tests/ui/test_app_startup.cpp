@@ -34,6 +34,25 @@ TEST_F(AppStartup, ASecondCopyShowsItsMessageAndEndsBeforeTouchingAnything) {
               QDir(QCoreApplication::applicationDirPath()).filePath("Empty_data.mdb"));
 }
 
+// A command at work on the file (an export) holds the lock for a moment without a window: a start
+// then waits for it instead of saying that the program runs.
+TEST_F(AppStartup, AStartWaitsForACommandThatHoldsTheFileForAMoment) {
+    db.AddStep({"01", "a", "10", "20", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("5", "0");
+    auto services = FakeServices();
+    auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
+    guard.nextStates = {GuardOutcome::State::HeldElsewhere, GuardOutcome::State::HeldElsewhere,
+                        GuardOutcome::State::Acquired};
+    guard.holderAnswer = {true, 1,
+                          "数据文件正被另一个程序副本使用，但它没有接受命令，命令未执行。请稍后重试。"};
+    CPointrelApp app(db.Path().toStdString());
+    CPointrelDlg* window = app.InitInstance(std::move(services));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(" | ").toStdString();
+    EXPECT_TRUE(exitCodes.empty());
+    app.ExitInstance();
+}
+
 TEST_F(AppStartup, AnUnusableLockIsNamedAndEndsTheStart) {
     auto services = FakeServices();
     auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);

@@ -13,6 +13,10 @@ public:
     GuardOutcome Acquire(const std::string& name, const std::string& dataFile) override {
         lastName = name;
         lastFallback = dataFile;
+        if (!nextStates.empty()) {
+            state = nextStates.front();
+            nextStates.erase(nextStates.begin());
+        }
         return {state, lockPath.empty() ? dataFile : lockPath};
     }
     void ListenForRequests(std::function<void(const std::string&, HolderReply)> handler) override {
@@ -36,7 +40,8 @@ public:
     }
 
     GuardOutcome::State state = GuardOutcome::State::Acquired;
-    std::string lockPath; // the data file unless set
+    std::vector<GuardOutcome::State> nextStates; // taken one per Acquire before `state` stays
+    std::string lockPath;                        // the data file unless set
     std::string lastName, lastFallback;
     // The holder's side.
     std::function<void(const std::string&, HolderReply)> handle;
