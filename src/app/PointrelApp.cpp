@@ -176,12 +176,15 @@ void CPointrelApp::AnswerRequest(const std::string& request, const HolderReply& 
         break;
     }
     case CommandKind::Run: {
-        const bool wasRunning = window->Cycle().Running();
+        // A start that waits for the desktop's consent is switched on, not yet running.
+        const auto& cycle = window->Cycle();
+        const bool wasOn = cycle.Running() || cycle.WaitingForPointer();
         window->OnHotKey(kHotKeyRun);
-        const bool running = window->Cycle().Running();
-        if (!wasRunning && !running && window->StepModel()->rowCount() == 0 && said.isEmpty())
+        const bool running = cycle.Running();
+        const bool waiting = !running && cycle.WaitingForPointer();
+        if (!wasOn && !running && !waiting && window->StepModel()->rowCount() == 0 && said.isEmpty())
             said << QText(Texts::kRunNoSteps);
-        done = running ? Texts::kRunStarted : Texts::kRunStopped;
+        done = running ? Texts::kRunStarted : waiting ? Texts::kRunAwaitingPointer : Texts::kRunStopped;
         break;
     }
     case CommandKind::Window:

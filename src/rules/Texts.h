@@ -160,6 +160,9 @@ inline constexpr std::string_view kCommandWhileBusy =
 // What the running copy did with a command.
 inline constexpr std::string_view kRunStarted = "已开始执行。";
 inline constexpr std::string_view kRunStopped = "已停止执行。";
+// Switched on, the desktop still asking the person whether the program may drive the pointer.
+inline constexpr std::string_view kRunAwaitingPointer =
+    "已开始执行：正在等待桌面允许控制鼠标，获准后开始计时。";
 inline constexpr std::string_view kRunNoSteps = "列表中没有步骤，未开始执行。";
 inline constexpr std::string_view kCaptureStarted = "坐标捕获已开始。";
 inline constexpr std::string_view kCaptureEnded = "坐标捕获已结束。";

@@ -382,3 +382,33 @@ TEST(RealMessageBox, PlainTextChineseButtonsAndTheApplicationNameAsTitle) {
 }
 
 POINTREL_UI_TEST_MAIN
+
+// Where the desktop asks the person before the program may click, a started run waits for the answer:
+// the command says so, not that the run stopped; a second one while it waits switches it off.
+TEST_F(AppStartup, ARunWaitingForTheDesktopsConsentIsAnsweredAsSuch) {
+    struct AskingAccess final : IPointerAccess {
+        std::function<void(const QString&)> pending;
+        bool Granted() const override { return false; }
+        void Request(std::function<void(const QString&)> done) override { pending = std::move(done); }
+        void OnLost(std::function<void(const QString&)>) override {}
+        void KeepGrantIn(std::function<QString()>, std::function<void(const QString&)>) override {}
+    } access;
+    db.AddStep({"01", "a", "10", "20", "0", "单击鼠标\\0", "左键\\1"});
+    Settings("5", "0");
+    auto services = FakeServices();
+    services->pointerAccess = &access;
+    auto& guard = static_cast<FakeInstanceGuard&>(*services->instanceGuard);
+    CPointrelApp app(db.Path().toStdString());
+    CPointrelDlg* window = app.InitInstance(std::move(services));
+    ASSERT_NE(window, nullptr);
+
+    HolderAnswer answer = guard.onRequest("run");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.message, "已开始执行：正在等待桌面允许控制鼠标，获准后开始计时。");
+    EXPECT_TRUE(window->Cycle().WaitingForPointer());
+    answer = guard.onRequest("run");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.message, "已停止执行。");
+    EXPECT_FALSE(window->Cycle().WaitingForPointer());
+    app.ExitInstance();
+}
