@@ -65,6 +65,25 @@ inline constexpr std::string_view kPortalCancelled =
     "需要时请再按 F2（或“测试此步骤”），在对话框中打开“%2”开关，再点击“%3”。";
 inline constexpr std::string_view kPortalClosed =
     "注意：桌面已结束本程序的远程控制（共享已停止），执行已停止。\n再按 F2 可重新开始，桌面会再次询问。";
+// The same on KDE Plasma, whose portal shows no dialog to a program of the system (only a
+// notification; a sandboxed one is asked): nothing to name there.
+inline constexpr std::string_view kPortalTooFewScreensKde =
+    "注意：桌面只共享了 %1 个显示器，共有 %2 个，其余显示器上的步骤无法点击，未执行点击。\n"
+    "请再按 F2（或“测试此步骤”），桌面询问时请共享全部显示器。";
+inline constexpr std::string_view kPortalNoPointerKde =
+    "注意：桌面没有允许本程序控制鼠标，未执行点击。\n"
+    "请再按 F2（或“测试此步骤”），桌面询问时请允许控制输入设备。";
+inline constexpr std::string_view kPortalCancelledKde =
+    "注意：桌面拒绝了本程序的远程控制请求，本程序未获准控制鼠标，未执行点击。\n"
+    "需要时请再按 F2（或“测试此步骤”），桌面询问时请允许。";
+inline constexpr std::string_view kPortalClosedKde =
+    "注意：桌面已结束本程序的远程控制（共享已停止），执行已停止。\n再按 F2 可重新开始。";
+// The portal shared the desktop without saying where its screens lie: a click could land on another
+// screen than the step's.
+inline constexpr std::string_view kPortalUnplaced =
+    "注意：桌面门户没有说明所共享的显示器各在何处，本程序无法确定点击会落在哪个显示器上，为免点错位置，"
+    "未执行点击。\n"
+    "在 KDE Plasma 上请安装本程序后从应用菜单启动它（桌面项允许本程序直接模拟点击）；或改用 X11 会话。";
 // %1 is the portal's own error text.
 inline constexpr std::string_view kPortalFailed =
     "注意：无法通过桌面门户（xdg-desktop-portal）控制鼠标，未执行点击：%1";
@@ -93,13 +112,13 @@ inline constexpr std::string_view kClickFailedStopped =
 inline constexpr std::string_view kNoClickNoX11Backend =
     "注意：本程序构建时未包含 X11 支持，无法模拟鼠标点击。\n"
     "请安装 X11 与 XTest 的开发文件后重新构建本程序。窗口仍可用于编辑步骤。";
-// KDE Plasma offers its fake input only to programs a desktop entry names. %1 is the entry this copy
-// wrote for itself, or would have.
+// KDE Plasma offers its fake input only to programs a desktop entry names, and no desktop portal serves
+// instead. %1 is the entry this copy wrote for itself, or would have.
 inline constexpr std::string_view kNoClickKwin =
     "注意：KDE Plasma 只允许桌面项中写有 X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input 的程序模拟鼠标"
     "点击，本程序未获允许，无法在此执行点击。\n"
     "请安装本程序后从应用菜单启动它；或确认桌面项 %1 可以写入且其 Exec 指向本程序，然后重新启动本程序。"
-    "窗口仍可用于编辑步骤。";
+    "桌面门户的远程桌面接口（xdg-desktop-portal-kde）也可代为点击：请安装后重新登录。窗口仍可用于编辑步骤。";
 // Said once, when this copy wrote that entry for itself. %1 is the entry's path.
 inline constexpr std::string_view kKwinEntryWritten =
     "提示：KDE Plasma "

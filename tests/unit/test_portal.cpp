@@ -1,5 +1,6 @@
-// The remote-desktop portal's pieces that need no desktop: where a point of the layout goes among the
-// shared screens, the dialog's labels as read, and the grant kept across starts.
+// The remote-desktop portal's pieces that need no desktop: whether the shared screens cover the desktop
+// at known places, where a point of the layout goes among them, the dialog's labels as read, and the
+// grant kept across starts.
 #include "platform/portal/PortalDialogNames.h"
 #include "platform/portal/PortalPointer.h"
 #include "storage/Connection.h"
@@ -31,6 +32,75 @@ TEST(PlaceOnStream, APointGoesToTheScreenHoldingItInThatScreensCoordinatesElseTo
     PortalStream stream;
     ScreenPoint local;
     EXPECT_FALSE(PlaceOnStream({}, {1, 1}, stream, local));
+}
+
+TEST(CoverScreens, StreamsWithoutAPlaceCoverTheDesktopOnlyAsOneStreamOfItAll) {
+    const QRect left(0, 0, 1280, 800), right(1280, 0, 1024, 768), above(-200, -768, 1024, 768);
+    struct Case {
+        const char* what;
+        std::vector<PortalStream> streams;
+        std::vector<QRect> screens;
+        StreamCover cover;
+        QRect place; // of the first stream afterwards
+    };
+    const Case cases[] = {
+        {"GNOME: every screen at its place",
+         {{5, 0, 0, 1280, 800, true}, {7, 1280, 0, 1024, 768, true}},
+         {left, right},
+         StreamCover::Whole,
+         QRect(0, 0, 1280, 800)},
+        {"GNOME: a screen left out",
+         {{7, 1280, 0, 1024, 768, true}},
+         {left, right},
+         StreamCover::TooFewScreens,
+         QRect(1280, 0, 1024, 768)},
+        {"KDE: the whole desktop as one stream",
+         {{32, 0, 0, 2304, 800, false}},
+         {left, right},
+         StreamCover::Whole,
+         QRect(0, 0, 2304, 800)},
+        {"KDE: a desktop reaching above and left of the origin",
+         {{32, 0, 0, 2504, 1568, false}},
+         {left, right, above},
+         StreamCover::Whole,
+         QRect(-200, -768, 2504, 1568)},
+        {"KDE: one screen at scale 2, its stream in pixels",
+         {{32, 0, 0, 2560, 1600, false}},
+         {QRect(0, 0, 1280, 800)},
+         StreamCover::Whole,
+         QRect(0, 0, 1280, 800)},
+        {"one screen's stream among several",
+         {{32, 0, 0, 1280, 800, false}},
+         {left, right},
+         StreamCover::Unplaced,
+         QRect(0, 0, 1280, 800)},
+        {"KDE 5.27 asked for several streams: none has a place",
+         {{32, 0, 0, 1280, 800, false}, {34, 0, 0, 1024, 768, false}},
+         {left, right},
+         StreamCover::Unplaced,
+         QRect(0, 0, 1280, 800)},
+        {"no screens known",
+         {{32, 0, 0, 1280, 800, false}},
+         {},
+         StreamCover::Unplaced,
+         QRect(0, 0, 1280, 800)},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CoverScreens(c.streams, c.screens), c.cover);
+        const PortalStream& first = c.streams.front();
+        EXPECT_EQ(QRect(first.x, first.y, first.width, first.height), c.place);
+        EXPECT_TRUE(c.cover != StreamCover::Whole || first.placed);
+    }
+    // Placed as the whole desktop, a point goes where the layout has it.
+    std::vector<PortalStream> desktop = {{32, 0, 0, 2504, 1568, false}};
+    ASSERT_EQ(CoverScreens(desktop, {left, right, above}), StreamCover::Whole);
+    PortalStream stream;
+    ScreenPoint local;
+    ASSERT_TRUE(PlaceOnStream(desktop, {1500, 100}, stream, local));
+    EXPECT_EQ(local, (ScreenPoint{1700, 868}));
+    ASSERT_TRUE(PlaceOnStream(desktop, {-200, -768}, stream, local));
+    EXPECT_EQ(local, (ScreenPoint{0, 0}));
 }
 
 TEST(WithoutAccessKey, TheLabelAsThePersonReadsIt) {

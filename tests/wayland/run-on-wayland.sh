@@ -4,7 +4,8 @@
 #   run-on-wayland.sh [--compositor sway|weston|kwin|mutter] [--scale N] [--stage FILE]... -- PROGRAM [ARGUMENTS]
 # sway (the default) offers the virtual pointer, the layer shell and Xwayland; weston offers neither
 # pointer nor layer shell; kwin (KDE Plasma's, two outputs side by side) offers the layer shell, fake
-# input to the programs a desktop entry names, its global shortcuts and the desktop portal's KDE backend;
+# input to the programs a desktop entry names, its global shortcuts and the desktop portal's KDE backend
+# with PipeWire for its screen streams;
 # --scale gives its outputs that scale (the layout in logical coordinates stays the same). mutter is
 # GNOME's compositor without its shell, with two outputs of different sizes (1280x800 and 1024x768),
 # PipeWire and the desktop portal with GNOME's backend: the remote-desktop portal route, consent dialog
@@ -33,7 +34,7 @@ tools=(dbus-launch)
 case "$compositor" in
 sway) tools+=(sway swaymsg Xwayland) ;;
 weston) tools+=(weston) ;;
-kwin) tools+=(kwin_wayland dbus-update-activation-environment /usr/libexec/xdg-desktop-portal) ;;
+kwin) tools+=(kwin_wayland pipewire dbus-update-activation-environment /usr/libexec/xdg-desktop-portal) ;;
 mutter) tools+=(mutter pipewire wireplumber dbus-update-activation-environment /usr/libexec/xdg-desktop-portal
                 /usr/libexec/xdg-desktop-portal-gnome) ;;
 *) echo "run-on-wayland: unknown compositor $compositor" >&2; exit 2 ;;
@@ -134,6 +135,11 @@ position=600,430
 positionrule=2
 RULES
     chown -R "$user" "$stage/home"
+    # The portal's KDE backend shares screens through PipeWire; without it a remote-desktop session
+    # does not start.
+    "${as_user[@]}" env -i "${base_env[@]}" DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" pipewire \
+        >"$stage/pipewire.log" 2>&1 &
+    media_pids+=($!)
 fi
 if [[ "$compositor" == mutter ]]; then
     # GNOME's parts find each other on the session bus: it comes first. The portal and its GNOME

@@ -1,8 +1,9 @@
 // The program on KDE Plasma's compositor (headless kwin with two outputs side by side, started by
 // run-on-wayland.sh --compositor kwin): a copy run from a folder of its own writes the desktop entry
 // that lets kwin offer it fake input, says so once, and clicks native windows on both outputs through
-// it, none lost, none after a stop; without the entry it says what to do. F1 to F4 reach it through the
-// desktop portal's global shortcuts. CTest runs it once more with the outputs at scale 2.
+// it, none lost, none after a stop; without the entry it clicks them through the desktop portal, and
+// where no portal serves either it says what to do. F1 to F4 reach it through the desktop portal's
+// global shortcuts. CTest runs it once more with the outputs at scale 2.
 #include "WaylandSupport.h"
 #include "fake-input-client.h"
 #include "platform/wayland/KwinFakeInputPointer.h"
@@ -167,6 +168,37 @@ std::size_t ExpectedPresses(int target, int passes) {
         n += step.target == target ? (step.twice ? 2u : 1u) * static_cast<std::size_t>(passes) : 0u;
     return n;
 }
+
+// Runs the program's cycle for whole passes, stops it, and checks that each window got every click of
+// those passes at its place and none after the stop.
+void ExpectPassesClickedAndStopped(Program& program, Target (&targets)[2], int passes) {
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return targets[0].Presses() >= ExpectedPresses(0, passes) &&
+                   targets[1].Presses() >= ExpectedPresses(1, passes);
+        },
+        (passes + 3) * 2000))
+        << "clicks lost: " << targets[0].Presses() << " and " << targets[1].Presses() << " of "
+        << ExpectedPresses(0, passes) << " and " << ExpectedPresses(1, passes) << "\n"
+        << AccessibleTree(program.Pid()).join('\n').toStdString();
+    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
+    const std::size_t atStop[2] = {targets[0].Events().size(), targets[1].Events().size()};
+    QThread::msleep(4500); // two periods
+    EXPECT_EQ(targets[0].Events().size(), atStop[0]) << "clicks after the stop";
+    EXPECT_EQ(targets[1].Events().size(), atStop[1]) << "clicks after the stop";
+    // A stop can only have come between whole passes here.
+    ExpectEveryClickInPlace(targets, static_cast<int>(targets[0].Presses() / ExpectedPresses(0, 1)));
+}
+
+// Starts the program with its data folder under a file, where no desktop entry can be made: kwin offers
+// it no fake input.
+void StartWithoutEntry(Program& program, const QStringList& environment = {}) {
+    QFile blocker(QDir(program.Folder()).filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    program.Start(QStringList{QStringLiteral("XDG_DATA_HOME=%1/data").arg(blocker.fileName())} + environment);
+}
 } // namespace
 
 TEST(KwinFakeInput, ACopyWritesItsEntrySaysSoOnceAndClicksWindowsOnBothOutputs) {
@@ -198,24 +230,7 @@ TEST(KwinFakeInput, ACopyWritesItsEntrySaysSoOnceAndClicksWindowsOnBothOutputs) 
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")));
 
-    constexpr int kPasses = 3;
-    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return targets[0].Presses() >= ExpectedPresses(0, kPasses) &&
-                   targets[1].Presses() >= ExpectedPresses(1, kPasses);
-        },
-        (kPasses + 3) * 2000))
-        << "clicks lost: " << targets[0].Presses() << " and " << targets[1].Presses() << " of "
-        << ExpectedPresses(0, kPasses) << " and " << ExpectedPresses(1, kPasses);
-    ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
-    const std::size_t atStop[2] = {targets[0].Events().size(), targets[1].Events().size()};
-    QThread::msleep(4500); // two periods
-    EXPECT_EQ(targets[0].Events().size(), atStop[0]) << "clicks after the stop";
-    EXPECT_EQ(targets[1].Events().size(), atStop[1]) << "clicks after the stop";
-    // A stop can only have come between whole passes here.
-    const int passes = static_cast<int>(targets[0].Presses() / ExpectedPresses(0, 1));
-    ExpectEveryClickInPlace(targets, passes);
+    ExpectPassesClickedAndStopped(program, targets, 3);
 
     // The next start of the same copy finds its entry: it clicks and says nothing of it.
     ASSERT_EQ(program.Command({QStringLiteral("--quit")}).exitCode, 0);
@@ -232,18 +247,37 @@ TEST(KwinFakeInput, ACopyWritesItsEntrySaysSoOnceAndClicksWindowsOnBothOutputs) 
     program.Command({QStringLiteral("--run")});
 }
 
-// A copy whose entry cannot be written is not offered fake input: the start says so and what to do.
-TEST(KwinFakeInput, WithoutItsEntryTheCopySaysWhatToDoAndKeepsTheWindow) {
+// Without fake input the copy clicks through the desktop portal's remote desktop (Plasma 5.27 asks a
+// program of the system nothing), on both outputs at the steps' places: the portal takes every motion
+// from one corner whatever screen it names, so a wrong corner would put one output's clicks on the other.
+TEST(KwinPortal, WithoutItsEntryTheCopyClicksWindowsOnBothOutputsThroughThePortal) {
+    Target targets[2] = {Target(QStringLiteral("target-a"), kTargetA),
+                         Target(QStringLiteral("target-b"), kTargetB)};
+    ASSERT_TRUE(targets[0].Ready() && targets[1].Ready());
+    Program program;
+    QString sql;
+    int n = 0;
+    for (const Step& step : kSteps)
+        sql += Row(++n, targets[step.target].Where()->topLeft() + step.offset, step.button, step.twice);
+    program.Sql(sql + Settings(2));
+    StartWithoutEntry(program);
+    ASSERT_TRUE(WaitFor([&] { return WindowShowing(program.Pid()); }, 20000))
+        << AccessibleTree(program.Pid()).join('\n').toStdString();
+    EXPECT_EQ(Mentions(program.Pid(), kNotAllowed), 0) << "the portal was not taken";
+    ExpectPassesClickedAndStopped(program, targets, 2);
+    EXPECT_EQ(Mentions(program.Pid(), QStringLiteral("注意")), 0) << "a refusal showed";
+}
+
+// Where no portal serves either (a session that names no desktop the program knows a portal for), the
+// start says what to do, and the window stays for editing.
+TEST(KwinPortal, WithoutEntryOrPortalTheStartSaysWhatToDoAndKeepsTheWindow) {
     Program program;
     program.Sql(Row(1, QPoint(200, 200), 1, false) + Settings(2));
-    // The data folder lies under a file: no entry can be made there.
-    QFile blocker(QDir(program.Folder()).filePath(QStringLiteral("not-a-folder")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    program.Start({QStringLiteral("XDG_DATA_HOME=%1/data").arg(blocker.fileName())});
+    StartWithoutEntry(program, {QStringLiteral("XDG_CURRENT_DESKTOP=Other")});
     ASSERT_TRUE(WaitFor([&] { return Mentions(program.Pid(), kNotAllowed) > 0; }, 20000))
         << AccessibleTree(program.Pid()).join('\n').toStdString();
     EXPECT_GT(Mentions(program.Pid(), QStringLiteral("请安装本程序后从应用菜单启动它")), 0);
+    EXPECT_GT(Mentions(program.Pid(), QStringLiteral("xdg-desktop-portal-kde")), 0);
     EXPECT_GT(AccessibleTree(program.Pid())
                   .filter(QRegularExpression(QStringLiteral("^push button\\|添加\\|")))
                   .size(),

@@ -49,6 +49,13 @@ int ScreenCount() {
     return static_cast<int>(QGuiApplication::screens().size());
 }
 
+std::vector<QRect> ScreenRects() {
+    std::vector<QRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens())
+        rects.push_back(screen->geometry());
+    return rects;
+}
+
 QString Explanation() {
     const PortalDialogNames names = GnomePortalDialogNames();
     const QString screens =
@@ -81,6 +88,7 @@ std::vector<PortalStream> ReadStreams(const QVariant& value) {
             inner >> first >> second;
             inner.endStructure();
         };
+        stream.placed = properties.contains(QStringLiteral("position"));
         pair("position", stream.x, stream.y);
         pair("size", stream.width, stream.height);
         streams.push_back(stream);
@@ -112,7 +120,28 @@ bool PlaceOnStream(const std::vector<PortalStream>& streams, ScreenPoint point, 
     return true;
 }
 
-std::unique_ptr<PortalPointer> PortalPointer::Create(Hooks hooks) {
+StreamCover CoverScreens(std::vector<PortalStream>& streams, const std::vector<QRect>& screens) {
+    if (std::all_of(streams.begin(), streams.end(), [](const PortalStream& s) { return s.placed; }))
+        return streams.size() < screens.size() ? StreamCover::TooFewScreens : StreamCover::Whole;
+    if (streams.size() != 1 || screens.empty())
+        return StreamCover::Unplaced;
+    QRect layout;
+    for (const QRect& screen : screens)
+        layout |= screen;
+    // One screen: its stream (measured in its pixels, whatever its scale). Several: the whole desktop,
+    // in the layout's units; a stream of one screen among several would be placed by guesswork.
+    PortalStream& stream = streams.front();
+    if (screens.size() > 1 && QSize(stream.width, stream.height) != layout.size())
+        return StreamCover::Unplaced;
+    stream.x = layout.x();
+    stream.y = layout.y();
+    stream.width = layout.width();
+    stream.height = layout.height();
+    stream.placed = true;
+    return StreamCover::Whole;
+}
+
+std::unique_ptr<PortalPointer> PortalPointer::Create(Desktop desktop, Hooks hooks) {
     if (!Bus().isConnected())
         return nullptr;
     // The interface is there only when a portal backend of this desktop offers it; asking starts the
@@ -126,10 +155,15 @@ std::unique_ptr<PortalPointer> PortalPointer::Create(Hooks hooks) {
     const uint version = reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt();
     if (version == 0)
         return nullptr;
-    return std::unique_ptr<PortalPointer>(new PortalPointer(std::move(hooks), version));
+    return std::unique_ptr<PortalPointer>(new PortalPointer(desktop, std::move(hooks), version));
 }
 
-PortalPointer::PortalPointer(Hooks hooks, uint version) : m_hooks(std::move(hooks)), m_version(version) {}
+PortalPointer::PortalPointer(Desktop desktop, Hooks hooks, uint version)
+    : m_desktop(desktop), m_hooks(std::move(hooks)), m_version(version) {}
+
+QString PortalPointer::Refusal(std::string_view gnome, std::string_view kde) const {
+    return m_desktop == Desktop::Gnome ? Named(gnome) : Text(kde);
+}
 
 PortalPointer::~PortalPointer() {
     CloseSession();
@@ -193,7 +227,7 @@ bool PortalPointer::Call(const QString& interface, const QString& method, const 
         break;
     case Step::SelectSources:
         options.insert(QStringLiteral("types"), kMonitorSource);
-        options.insert(QStringLiteral("multiple"), true);
+        options.insert(QStringLiteral("multiple"), m_desktop == Desktop::Gnome);
         break;
     case Step::Start:
     case Step::Idle:
@@ -234,7 +268,7 @@ void PortalPointer::OnResponse(uint code, const QVariantMap& results) {
     if (code != 0) {
         CloseSession();
         if (code == 1)
-            Finish(Named(Texts::kPortalCancelled));
+            Finish(Refusal(Texts::kPortalCancelled, Texts::kPortalCancelledKde));
         else
             Finish(Text(Texts::kPortalFailed).arg(QStringLiteral("the request ended (%1)").arg(code)));
         return;
@@ -264,7 +298,7 @@ void PortalPointer::OnResponse(uint code, const QVariantMap& results) {
             m_hooks.saveToken(token);
         if (!(devices & kPointerDevice)) {
             CloseSession();
-            Finish(Named(Texts::kPortalNoPointer));
+            Finish(Refusal(Texts::kPortalNoPointer, Texts::kPortalNoPointerKde));
             return;
         }
         if (m_streams.empty()) {
@@ -272,14 +306,28 @@ void PortalPointer::OnResponse(uint code, const QVariantMap& results) {
             Finish(Text(Texts::kPortalFailed).arg(QStringLiteral("no screen was shared")));
             return;
         }
-        // A step on a screen left out would be clicked on another one: every screen is needed.
-        if (static_cast<int>(m_streams.size()) < ScreenCount()) {
+        // A step on a screen left out, or on a screen placed by guesswork, would be clicked on another
+        // one: every screen is needed, each at its place.
+        switch (CoverScreens(m_streams, ScreenRects())) {
+        case StreamCover::Whole:
+            break;
+        case StreamCover::TooFewScreens: {
             CloseSession();
+            const int shared = static_cast<int>(m_streams.size());
+            if (m_desktop == Desktop::Kde) {
+                Finish(Text(Texts::kPortalTooFewScreensKde).arg(shared).arg(ScreenCount()));
+                return;
+            }
             const PortalDialogNames names = GnomePortalDialogNames();
             Finish(Text(Texts::kPortalTooFewScreens)
-                       .arg(static_cast<int>(m_streams.size()))
+                       .arg(shared)
                        .arg(ScreenCount())
                        .arg(names.screenList, names.remoteSwitch, names.shareButton));
+            return;
+        }
+        case StreamCover::Unplaced:
+            CloseSession();
+            Finish(Text(Texts::kPortalUnplaced));
             return;
         }
         m_granted = true;
@@ -297,14 +345,15 @@ void PortalPointer::OnClosed(const QVariantMap&) {
                      SLOT(OnClosed(QVariantMap)));
     m_session.clear();
     const bool wasGranted = m_granted;
+    const QString closed = Text(m_desktop == Desktop::Gnome ? Texts::kPortalClosed : Texts::kPortalClosedKde);
     m_granted = false;
     m_streams.clear();
     if (m_step != Step::Idle) {
         Bus().disconnect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
                          SLOT(OnResponse(uint, QVariantMap)));
-        Finish(Text(Texts::kPortalClosed));
+        Finish(closed);
     } else if (wasGranted && m_lost) {
-        m_lost(Text(Texts::kPortalClosed));
+        m_lost(closed);
     }
 }
 

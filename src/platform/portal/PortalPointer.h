@@ -4,17 +4,28 @@
 #include "platform/PointerAccess.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // One screen the portal shares: its PipeWire node, and its place and size in the desktop's layout.
+// placed: the portal said where it lies (KDE Plasma 5.27's does not).
 struct PortalStream {
     quint32 node = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    bool placed = false;
 };
+
+// Whether the shared streams cover the screens (the desktop's, in layout coordinates), each at a known
+// place. A single stream without a place covers them all when it is as large as the layout, or when
+// there is one screen: KDE Plasma 5.27 then shares the whole desktop as one stream, and takes every
+// position from the layout's top left whatever stream a motion names. It is given that place.
+enum class StreamCover { Whole, TooFewScreens, Unplaced };
+StreamCover CoverScreens(std::vector<PortalStream>& streams, const std::vector<QRect>& screens);
 
 // Where a point of the layout goes: the stream whose rectangle holds it (the nearest one when none
 // does) and the point on that stream, held to its pixels. False without streams.
@@ -37,9 +48,13 @@ public:
         std::function<void(const QString&)> saveToken;
         std::function<void(const QString& text, std::function<void()> then)> explain;
     };
+    // Whose portal backend serves: GNOME's asks for the screens in a dialog, and every one is asked
+    // for; KDE Plasma's (5.27) moves the pointer from the last shared screen's corner whatever stream
+    // is named, so it is asked for one stream of the whole desktop, and its texts name no dialog.
+    enum class Desktop { Gnome, Kde };
     // Null when the session bus has no portal offering the remote desktop (checked with a bounded
     // wait; no session is opened here).
-    static std::unique_ptr<PortalPointer> Create(Hooks hooks);
+    static std::unique_ptr<PortalPointer> Create(Desktop desktop, Hooks hooks);
     ~PortalPointer() override;
 
     bool Position(ScreenPoint& out) override;
@@ -63,13 +78,16 @@ private slots:
 
 private:
     enum class Step { Idle, CreateSession, SelectDevices, SelectSources, Start };
-    PortalPointer(Hooks hooks, uint version);
+    PortalPointer(Desktop desktop, Hooks hooks, uint version);
+    // A refusal's text: GNOME's names its dialog's parts, KDE Plasma's has no dialog to name.
+    QString Refusal(std::string_view gnome, std::string_view kde) const;
     void Begin();
     bool Call(const QString& interface, const QString& method, const QVariantList& arguments, Step step);
     void Finish(const QString& refusal);
     void CloseSession();
     bool Notify(const QString& method, const QVariantList& arguments);
 
+    Desktop m_desktop;
     Hooks m_hooks;
     uint m_version = 1;
     Step m_step = Step::Idle;

@@ -90,7 +90,9 @@ void UseWaylandSession(PlatformServices& services) {
     const bool gnome = desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
     const bool kde = desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive);
     if (failure == WaylandPointer::Failure::NoVirtualPointer && (gnome || kde)) {
-        if (auto portal = PortalPointer::Create({{}, {}, gnome ? ShowNoticeThen : nullptr})) {
+        using Desktop = PortalPointer::Desktop;
+        if (auto portal = PortalPointer::Create(gnome ? Desktop::Gnome : Desktop::Kde,
+                                                {{}, {}, gnome ? ShowNoticeThen : nullptr})) {
             services.pointerAccess = portal.get();
             services.pointer = std::move(portal);
             return;
