@@ -2,6 +2,7 @@
 
 #include "rules/Texts.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -165,10 +166,9 @@ std::string AbsoluteFile(const std::string& file) {
 }
 
 bool NamesOwnDescriptor(const std::string& file) {
-    for (const char* prefix : {"/dev/fd/", "/dev/std", "/proc/self/", "/proc/thread-self/"})
-        if (file.rfind(prefix, 0) == 0)
-            return true;
-    return false;
+    constexpr std::array<const char*, 4> kPrefixes = {"/dev/fd/", "/dev/std", "/proc/self/",
+                                                      "/proc/thread-self/"};
+    return std::ranges::any_of(kPrefixes, [&](const char* prefix) { return file.rfind(prefix, 0) == 0; });
 }
 
 std::string FileForHolder(CommandKind kind, const std::string& file) {

@@ -82,7 +82,7 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     // Listening from here on: while a box of the start-up stands, a command learns that this copy
     // holds the file and why it does not act, and a second start finds it.
     guard.ListenForRequests(
-        [this](const std::string& request, HolderReply reply) { AnswerRequest(request, std::move(reply)); });
+        [this](const std::string& request, const HolderReply& reply) { AnswerRequest(request, reply); });
     try {
         m_pConnection = std::make_unique<Connection>();
         m_pConnection->Open(m_databaseFile);

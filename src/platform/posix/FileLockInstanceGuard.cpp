@@ -453,8 +453,8 @@ HolderAnswer FileLockInstanceGuard::AskHolder(const std::string& name, const std
         std::vector<std::string> paths;
         if (std::string written = WrittenAddress(dataFile, socketName); !written.empty())
             paths.push_back(std::move(written));
-        for (const std::string& folder : PrivateFolders())
-            paths.push_back(folder + "/" + socketName);
+        for (std::string folder : PrivateFolders())
+            paths.push_back(folder.append("/").append(socketName));
         for (const std::string& path : paths)
             if ((fd = ConnectNow(path)) >= 0)
                 break;
