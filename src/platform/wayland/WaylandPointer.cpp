@@ -30,6 +30,9 @@ uint32_t NowMs() {
                                      .count());
 }
 
+// How long an Xwayland window that a native window covered counts as covered.
+constexpr auto kCoveredLife = std::chrono::seconds(2);
+
 uint32_t ButtonCode(PointerButton button) {
     return button == PointerButton::Left ? BTN_LEFT : BTN_RIGHT;
 }
@@ -171,7 +174,10 @@ bool WaylandPointer::MoveTo(ScreenPoint point) {
     const ScreenPoint onLayout{at.x + layout.x, at.y + layout.y};
     m_xwaylandHas = false;
     m_xwaylandPoint.reset();
-    if (m_xwayland && m_xwayland->WindowAt(onLayout))
+    m_xwaylandWindow = m_xwayland ? m_xwayland->WindowAt(onLayout) : 0;
+    const bool covered = m_xwaylandWindow != 0 && m_xwaylandWindow == m_coveredWindow &&
+                         std::chrono::steady_clock::now() - m_coveredSince < kCoveredLife;
+    if (m_xwaylandWindow != 0 && !covered)
         m_xwaylandPoint = onLayout;
     return Flush();
 }
@@ -209,14 +215,18 @@ bool WaylandPointer::WaitForXwayland(bool (*done)(const IXwaylandView::PointerSt
 // reach it before it handed out the press, which then goes to its root window and is lost. So on one
 // of its windows each button change waits until Xwayland reports it, and the press until Xwayland
 // has the pointer at the point. Where a native window covers Xwayland's, Xwayland never gets the
-// pointer: each click there waits out the bound once.
+// pointer: a click there waits out the bound, and for a while after it clicks on that window do not wait
+// for the pointer's arrival (at worst lost as before, where the window is covered only in part).
 bool WaylandPointer::Press(PointerButton button) {
     if (!Usable())
         return false;
     if (m_xwaylandPoint && m_xwayland && !m_xwaylandHas) {
         m_xwaylandHas = WaitForXwayland(ArrivedAt, button, true);
-        if (!m_xwaylandHas)
+        if (!m_xwaylandHas) {
             m_xwaylandPoint.reset();
+            m_coveredWindow = m_xwaylandWindow;
+            m_coveredSince = std::chrono::steady_clock::now();
+        }
     }
     zwlr_virtual_pointer_v1_button(m_device, NowMs(), ButtonCode(button), WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(m_device);

@@ -69,4 +69,8 @@ private:
     // The point moved to, when Xwayland has a window there; m_xwaylandHas once it took the pointer.
     std::optional<ScreenPoint> m_xwaylandPoint;
     bool m_xwaylandHas = false;
+    unsigned long m_xwaylandWindow = 0;
+    // The last Xwayland window that never got the pointer (a native window covers it), and when.
+    unsigned long m_coveredWindow = 0;
+    std::chrono::steady_clock::time_point m_coveredSince;
 };

@@ -14,8 +14,8 @@ public:
         bool left = false; // buttons down
         bool right = false;
     };
-    // Whether one of its windows is shown at the point (a native window may still cover it).
-    virtual bool WindowAt(ScreenPoint point) = 0;
+    // Its top-level window shown at the point, 0 for none (a native window may still cover it).
+    virtual unsigned long WindowAt(ScreenPoint point) = 0;
     // False when Xwayland cannot be asked any more.
     virtual bool Read(PointerState& out) = 0;
 };

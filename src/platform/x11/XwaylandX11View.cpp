@@ -17,11 +17,11 @@ XwaylandX11View::~XwaylandX11View() {
     XCloseDisplay(m_display);
 }
 
-bool XwaylandX11View::WindowAt(ScreenPoint point) {
+unsigned long XwaylandX11View::WindowAt(ScreenPoint point) {
     const Window root = DefaultRootWindow(m_display);
     Window child = 0;
     int x = 0, y = 0;
-    return XTranslateCoordinates(m_display, root, root, point.x, point.y, &x, &y, &child) && child != 0;
+    return XTranslateCoordinates(m_display, root, root, point.x, point.y, &x, &y, &child) ? child : 0;
 }
 
 bool XwaylandX11View::Read(PointerState& out) {

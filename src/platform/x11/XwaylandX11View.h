@@ -15,7 +15,7 @@ public:
     XwaylandX11View(const XwaylandX11View&) = delete;
     XwaylandX11View& operator=(const XwaylandX11View&) = delete;
 
-    bool WindowAt(ScreenPoint point) override;
+    unsigned long WindowAt(ScreenPoint point) override;
     bool Read(PointerState& out) override;
 
 private:
