@@ -1,7 +1,8 @@
 // Clicks per second of one pass of 1,000 steps without delay, alternating between two native Wayland
 // windows on headless sway (the virtual pointer), kwin (fake input, the windows on two outputs) or
 // mutter (GNOME's remote-desktop portal, the consent dialog answered through the accessibility bus; the
-// windows fill its two screens), idle and with both cores busy; every click accounted for.
+// windows fill its two screens), idle and with both cores busy; every click accounted for. On sway also
+// between a native window and a GTK 3 program under Xwayland.
 // scripts/bench.sh runs it through
 // tests/wayland/run-on-wayland.sh, beside the X11 figures of bench_click_delivery.
 #include "WaylandSupport.h"
@@ -46,10 +47,14 @@ Target MakeTarget(int which, bool kwin) {
     return Target(which == 0 ? QStringLiteral("bench-a") : QStringLiteral("bench-b"));
 }
 
-void Measure(bool busy) {
+// gtk: the second window is a GTK 3 program under Xwayland (sway only), which prints root positions.
+void Measure(bool busy, bool gtk = false) {
     const QString compositor = qEnvironmentVariable("POINTREL_COMPOSITOR", QStringLiteral("sway"));
     const bool kwin = compositor == QLatin1String("kwin");
-    Target targets[2] = {MakeTarget(0, kwin), MakeTarget(1, kwin)};
+    const QString display = qEnvironmentVariable("POINTREL_X_DISPLAY");
+    Target targets[2] = {MakeTarget(0, kwin),
+                         gtk ? Target(QStringLiteral("gtk-target"), QSize(300, 160), display)
+                             : MakeTarget(1, kwin)};
     if (!targets[0].Ready() || !targets[1].Ready()) {
         std::printf("wayland delivery: the click targets did not show\n");
         return;
@@ -70,11 +75,19 @@ void Measure(bool busy) {
                           "COMMIT;DELETE FROM configuration_table;"
                           "INSERT INTO configuration_table VALUES ('%1','0','0','bench','0','1','1','0','0')")
                           .arg(kPeriod));
-    // The person answers the dialog before the load starts; the pass comes a period later.
-    program.Start();
+    // The person answers the dialog before the load starts; the pass comes a period later. sway gives
+    // the programs it runs its X display.
+    program.Start(display.isEmpty() ? QStringList() : QStringList{QStringLiteral("DISPLAY=") + display});
     if (kGnome && !Consent()) {
         std::printf("wayland delivery: mutter: the consent dialog could not be answered\n");
         return;
+    }
+    // The GTK window floats in the middle, where sway puts the program's window too: that goes aside.
+    if (gtk) {
+        WaitFor([&] { return !ViewsOf(program.Pid()).empty(); }, 15000);
+        QProcess::execute(QStringLiteral("swaymsg"),
+                          {QStringLiteral("[pid=%1] move absolute position 715 500").arg(program.Pid())});
+        QThread::msleep(300);
     }
     BusyCores load(busy);
     QThread::msleep(kPeriod * 1000 + 500);
@@ -85,7 +98,9 @@ void Measure(bool busy) {
     for (int t = 0; t < 2; ++t)
         for (const ButtonEvent& e : targets[t].Events())
             if (e.press)
-                presses.emplace_back(e.time, QRect(QPoint(0, 0), where[t].size()).contains(e.x, e.y));
+                presses.emplace_back(
+                    e.time,
+                    (gtk && t == 1 ? where[t] : QRect(QPoint(0, 0), where[t].size())).contains(e.x, e.y));
     std::sort(presses.begin(), presses.end());
     presses.resize(std::min(presses.size(), std::size_t(kSteps)));
     std::size_t right = 0;
@@ -98,7 +113,9 @@ void Measure(bool busy) {
     std::printf(
         "wayland delivery: %s, %s: %zu of %d clicks arrived, %zu on the right window, lost %d, in %.0f ms "
         "= %.0f clicks/s\n",
-        qPrintable(kGnome ? QStringLiteral("mutter (portal)") : compositor),
+        qPrintable(kGnome ? QStringLiteral("mutter (portal)")
+                   : gtk  ? compositor + QStringLiteral(", native and GTK 3 under Xwayland")
+                          : compositor),
         busy ? "both cores busy" : "idle", arrived, kSteps, right, kSteps - int(right), ms,
         double(arrived) * 1000.0 / ms);
 }
@@ -112,5 +129,9 @@ int main(int argc, char** argv) {
     }
     Measure(false);
     Measure(true);
+    if (!qEnvironmentVariableIsEmpty("POINTREL_X_DISPLAY")) {
+        Measure(false, true);
+        Measure(true, true);
+    }
     return 0;
 }

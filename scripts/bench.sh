@@ -13,7 +13,8 @@ start_x_session openbox
 # The same pass on headless sway, through the compositor's virtual pointer.
 if [[ -x "$BUILD/bench/bench_wayland_clicks" ]]; then
     bash "$ROOT/tests/wayland/run-on-wayland.sh" --stage "$BUILD/bin/Pointrel" --stage "$BUILD/fresh/Empty_data.mdb" \
-        --stage "$BUILD/tests/wayland_target" -- "$BUILD/bench/bench_wayland_clicks"
+        --stage "$BUILD/tests/wayland_target" --stage "$ROOT/tests/wayland/gtk_target.py" \
+        -- "$BUILD/bench/bench_wayland_clicks"
     # KDE Plasma's compositor, through its fake input.
     if command -v kwin_wayland >/dev/null; then
         bash "$ROOT/tests/wayland/run-on-wayland.sh" --compositor kwin --stage "$BUILD/bin/Pointrel" \

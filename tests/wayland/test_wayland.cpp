@@ -6,8 +6,10 @@
 #include "platform/wayland/WaylandPointer.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <set>
 
 using namespace wl;
@@ -186,10 +188,9 @@ TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsEveryClickAlsoComingFromANativeW
 }
 
 // A real toolkit under Xwayland (GTK 3) and a native window, 1,000 zero-delay clicks alternating between
-// them: Xwayland must have taken the pointer's entry into its window before each press, or the press
-// goes to its root window and is lost. Off until that is solved: on a busy two-core machine 45 to 90
-// of the 500 GTK presses of a pass were lost (a round trip and 1 ms after each move did not help).
-TEST(WaylandClicks, DISABLED_AThousandClicksAlternatingWithAGtkWindowUnderXwaylandAllLand) {
+// them: Xwayland takes a press from its queue only after it has read what came before and after it, and
+// a leave read before the press went out sends the press to its root window, where it is lost.
+TEST(WaylandClicks, AThousandClicksAlternatingWithAGtkWindowUnderXwaylandAllLand) {
     const QString display = qEnvironmentVariable("POINTREL_X_DISPLAY");
     ASSERT_FALSE(display.isEmpty()) << "the session has no Xwayland";
     Target native(QStringLiteral("target-a"));
@@ -200,38 +201,53 @@ TEST(WaylandClicks, DISABLED_AThousandClicksAlternatingWithAGtkWindowUnderXwayla
     const QPoint nativeAt = nativeWhere.topLeft() + QPoint(20, 20);
     ASSERT_FALSE(where.contains(nativeAt));
     constexpr int kClicks = 1000;
+    const auto gtkAt = [&](int k) { return where.topLeft() + QPoint(20 + k % 260, 30 + k % 100); };
     QString rows;
     for (int i = 0; i < kClicks; ++i)
-        rows +=
-            Row(i + 1, i % 2 ? nativeAt : where.topLeft() + QPoint(20 + (i / 2) % 260, 30 + (i / 2) % 100), 1,
-                false);
+        rows += Row(i + 1, i % 2 ? nativeAt : gtkAt(i / 2), 1, false);
     Program program;
-    program.Sql(rows + Settings(60)); // longer than the pass: one pass only
-    program.Start();
+    program.Sql(rows + Settings(10));
+    program.Start({QStringLiteral("DISPLAY=") + display}); // as sway gives it to the programs it runs
     ASSERT_TRUE(MoveProgramAside(program));
     ASSERT_FALSE(program.Window()->content.intersects(where));
     ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
-    // One pass, a period after the start: the 500 presses each window expects, each where it was meant.
-    const auto done = [&] { return gtk.Presses() + native.Presses() >= kClicks; };
-    QElapsedTimer pass;
-    pass.start();
-    const bool all = WaitFor(done, 150000);
-    std::printf("1,000 clicks done %lld ms after the start (the pass begins after 60,000)\n",
-                static_cast<long long>(pass.elapsed()));
-    QThread::msleep(1000);
+    // The first pass comes a period after the start; a pass that outlasts the period is followed by the
+    // next at once, so a click lost in the first shows as the second pass's first click among the first
+    // pass's own.
+    const bool all = WaitFor([&] { return gtk.Presses() + native.Presses() >= kClicks; }, 60000);
     program.Command({QStringLiteral("--run")});
-    EXPECT_TRUE(all) << gtk.Presses() << " of 500 presses on the GTK window, " << native.Presses()
-                     << " of 500 on the native one";
-    EXPECT_EQ(gtk.Presses(), std::size_t{kClicks / 2});
-    EXPECT_EQ(native.Presses(), std::size_t{kClicks / 2});
-    // The list runs in its own order (load numbers as text); each GTK place once.
-    std::multiset<std::pair<int, int>> expected, got;
-    for (int k = 0; k < kClicks / 2; ++k)
-        expected.insert({where.x() + 20 + k % 260, where.y() + 30 + k % 100});
+    ASSERT_TRUE(all) << gtk.Presses() << " presses on the GTK window, " << native.Presses()
+                     << " on the native one";
+    std::vector<QPoint> gtkPresses, nativePresses;
     for (const ButtonEvent& e : gtk.Events())
         if (e.press)
-            got.insert({e.x, e.y});
-    EXPECT_TRUE(got == expected);
+            gtkPresses.emplace_back(e.x, e.y);
+    for (const ButtonEvent& e : native.Events())
+        if (e.press)
+            nativePresses.emplace_back(e.x, e.y);
+    ASSERT_GE(gtkPresses.size() + nativePresses.size(), std::size_t{kClicks});
+    // The first pass's GTK places in the list's order (its numbers read as text; each place once in a
+    // pass): those not met were lost.
+    std::vector<int> order(kClicks);
+    std::iota(order.begin(), order.end(), 1);
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return Row(a, {}, 1, false) < Row(b, {}, 1, false); });
+    int lost = 0;
+    std::size_t next = 0;
+    for (const int n : order) {
+        if ((n - 1) % 2)
+            continue;
+        if (next < gtkPresses.size() && gtkPresses[next] == gtkAt((n - 1) / 2))
+            ++next;
+        else
+            ++lost;
+    }
+    std::printf("%d of %d GTK presses lost (%zu GTK, %zu native presses seen)\n", lost, kClicks / 2,
+                gtkPresses.size(), nativePresses.size());
+    EXPECT_EQ(lost, 0);
+    EXPECT_GE(nativePresses.size(), std::size_t{kClicks / 2});
+    for (std::size_t k = 0; k < nativePresses.size(); ++k)
+        EXPECT_EQ(nativePresses[k], QPoint(20, 20)) << "native press " << k;
 }
 
 TEST(WaylandCapture, TheFieldsFollowThePointerOverTheOverlayAndAClickOrTheCommandEndsCapture) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <thread>
 #include <wayland-client.h>
 
 struct WaylandPointer::Globals {
@@ -28,6 +29,9 @@ uint32_t NowMs() {
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
 }
+
+// How long an Xwayland window that a native window covered counts as covered.
+constexpr auto kCoveredLife = std::chrono::seconds(2);
 
 uint32_t ButtonCode(PointerButton button) {
     return button == PointerButton::Left ? BTN_LEFT : BTN_RIGHT;
@@ -167,15 +171,70 @@ bool WaylandPointer::MoveTo(ScreenPoint point) {
             static_cast<uint32_t>(layout.width), static_cast<uint32_t>(layout.height));
         zwlr_virtual_pointer_v1_frame(m_device);
     }
+    const ScreenPoint onLayout{at.x + layout.x, at.y + layout.y};
+    m_xwaylandHas = false;
+    m_xwaylandPoint.reset();
+    m_xwaylandWindow = m_xwayland ? m_xwayland->WindowAt(onLayout) : 0;
+    const bool covered = m_xwaylandWindow != 0 && m_xwaylandWindow == m_coveredWindow &&
+                         std::chrono::steady_clock::now() - m_coveredSince < kCoveredLife;
+    if (m_xwaylandWindow != 0 && !covered)
+        m_xwaylandPoint = onLayout;
     return Flush();
 }
 
+namespace {
+bool ArrivedAt(const IXwaylandView::PointerState& state, ScreenPoint point, PointerButton, bool) {
+    return state.inWindow && state.at == point;
+}
+bool ButtonIs(const IXwaylandView::PointerState& state, ScreenPoint, PointerButton button, bool down) {
+    return (button == PointerButton::Left ? state.left : state.right) == down;
+}
+} // namespace
+
+bool WaylandPointer::WaitForXwayland(bool (*done)(const IXwaylandView::PointerState&, ScreenPoint,
+                                                  PointerButton, bool),
+                                     PointerButton button, bool down) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeliveryBound;
+    for (;;) {
+        IXwaylandView::PointerState state;
+        if (!m_xwayland->Read(state)) {
+            m_xwayland.reset(); // Xwayland went: the clicks go on without it
+            return false;
+        }
+        if (done(state, *m_xwaylandPoint, button, down))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // Leaves the processor to Xwayland and the compositor.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+// Xwayland queues the buttons it reads and hands them out later, to the window the pointer is in by
+// then; a leave, though, takes effect the moment it is read. A move away sent right after a click can
+// reach it before it handed out the press, which then goes to its root window and is lost. So on one
+// of its windows each button change waits until Xwayland reports it, and the press until Xwayland
+// has the pointer at the point. Where a native window covers Xwayland's, Xwayland never gets the
+// pointer: a click there waits out the bound, and for a while after it clicks on that window do not wait
+// for the pointer's arrival (at worst lost as before, where the window is covered only in part).
 bool WaylandPointer::Press(PointerButton button) {
     if (!Usable())
         return false;
+    if (m_xwaylandPoint && m_xwayland && !m_xwaylandHas) {
+        m_xwaylandHas = WaitForXwayland(ArrivedAt, button, true);
+        if (!m_xwaylandHas) {
+            m_xwaylandPoint.reset();
+            m_coveredWindow = m_xwaylandWindow;
+            m_coveredSince = std::chrono::steady_clock::now();
+        }
+    }
     zwlr_virtual_pointer_v1_button(m_device, NowMs(), ButtonCode(button), WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(m_device);
-    return Flush();
+    if (!Flush())
+        return false;
+    if (m_xwaylandHas && m_xwayland)
+        WaitForXwayland(ButtonIs, button, true);
+    return true;
 }
 
 bool WaylandPointer::Release(PointerButton button) {
@@ -183,7 +242,11 @@ bool WaylandPointer::Release(PointerButton button) {
         return false;
     zwlr_virtual_pointer_v1_button(m_device, NowMs(), ButtonCode(button), WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(m_device);
-    return Flush();
+    if (!Flush())
+        return false;
+    if (m_xwaylandHas && m_xwayland)
+        WaitForXwayland(ButtonIs, button, false);
+    return true;
 }
 
 // The compositor handles a client's requests in order and answers a round trip only after all that came

@@ -2,9 +2,11 @@
 
 #include "platform/Pointer.h"
 #include "platform/wayland/WaylandOutputs.h"
+#include "platform/wayland/XwaylandView.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 struct wl_display;
 struct wl_registry;
@@ -34,6 +36,10 @@ public:
     bool Release(PointerButton button) override;
     bool WaitUntilDelivered(PointerButton button) override;
 
+    // Xwayland, where the session has one: a click on one of its windows waits until it has taken the
+    // pointer there and each button change.
+    void WatchXwayland(std::unique_ptr<IXwaylandView> view) { m_xwayland = std::move(view); }
+
     using Area = WaylandOutputs::Area;
     // The layout's bounding box: what absolute motion spans.
     Area Layout() const;
@@ -51,9 +57,20 @@ private:
     bool ReadPendingEvents();
     bool Usable() const;
     bool Flush();
+    // Waits, within the bound, until Xwayland reports what done() asks for.
+    bool WaitForXwayland(bool (*done)(const IXwaylandView::PointerState&, ScreenPoint, PointerButton, bool),
+                         PointerButton button, bool down);
 
     wl_display* m_display;
     std::unique_ptr<Globals> m_globals;
     zwlr_virtual_pointer_v1* m_device = nullptr;
     bool m_failed = false; // the connection broke: every event fails from then on
+    std::unique_ptr<IXwaylandView> m_xwayland;
+    // The point moved to, when Xwayland has a window there; m_xwaylandHas once it took the pointer.
+    std::optional<ScreenPoint> m_xwaylandPoint;
+    bool m_xwaylandHas = false;
+    unsigned long m_xwaylandWindow = 0;
+    // The last Xwayland window that never got the pointer (a native window covers it), and when.
+    unsigned long m_coveredWindow = 0;
+    std::chrono::steady_clock::time_point m_coveredSince;
 };

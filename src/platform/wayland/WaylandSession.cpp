@@ -8,6 +8,9 @@
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/wayland/WaylandLayerOverlay.h"
 #include "platform/wayland/WaylandPointer.h"
+#ifdef POINTREL_HAVE_X11
+#include "platform/x11/XwaylandX11View.h"
+#endif
 #ifdef POINTREL_HAVE_KWIN_FAKE_INPUT
 #include "platform/wayland/KwinFakeInputPointer.h"
 #include "platform/xdg/KdeFakeInputEntry.h"
@@ -66,6 +69,9 @@ void UseWaylandSession(PlatformServices& services) {
     // The routes in order: the wlroots virtual pointer, kwin's fake input, the remote-desktop portal.
     WaylandPointer::Failure failure = WaylandPointer::Failure::NoCompositor;
     if (auto pointer = WaylandPointer::Create(&failure)) {
+#ifdef POINTREL_HAVE_X11
+        pointer->WatchXwayland(XwaylandX11View::Create());
+#endif
         services.pointer = std::move(pointer);
         return;
     }
