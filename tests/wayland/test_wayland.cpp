@@ -270,6 +270,21 @@ TEST(WaylandCapture, TheFieldsFollowThePointerOverTheOverlayAndAClickOrTheComman
     EXPECT_TRUE(WaitForFields(program.Pid(), {1100, 80}, 1000)) << "capture went on after the command";
 }
 
+TEST(WaylandCommands, NeitherAStartNorHidingWithoutANotificationAreaPrintsAToolkitWarning) {
+    Program program;
+    program.Sql(Settings(10));
+    program.Start({}, true);
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
+    // Hiding puts the icon in place for a notification area that may come later.
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000));
+    program.Process().waitForReadyRead(500);
+    const QString errors = program.Errors();
+    EXPECT_FALSE(errors.contains(QStringLiteral("QObject::connect"))) << errors.toStdString();
+}
+
 TEST(WaylandCommands, WindowHidesAndShowsQuitEndsAndWithoutACopyTheySaySo) {
     Program program;
     program.Sql(Settings(10));

@@ -3,6 +3,7 @@
 #include "rules/Texts.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -63,6 +64,10 @@ bool QtNotificationIcon::Available() const {
 
 void QtNotificationIcon::Add(const QString& tip) {
     if (m_icon.isVisible())
+        return;
+    // Without a notification area, Qt falls back to X11's tray embedding, which on any other platform
+    // only prints a warning. The watch for a notification area adds the icon once one is there.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") && !Available())
         return;
     m_icon.setToolTip(tip);
     m_icon.show();
