@@ -3,6 +3,8 @@
 #include "rules/Texts.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -37,6 +39,11 @@ QIcon RunningIcon(const QIcon& idle) {
     }
     return running;
 }
+
+bool OnStatusNotifierHost() {
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
 } // namespace
 
 QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent)
@@ -53,7 +60,13 @@ QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent)
     m_icon.setContextMenu(&m_menu);
     QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::DoubleClick && onDoubleClick)
+                         // A StatusNotifierItem host (swaybar, KDE, GNOME's extension) sends one
+                         // Activate for a left click and none for a double click: Qt reports it as a
+                         // Trigger, which shows the window there.
+                         const bool itemHost = OnStatusNotifierHost();
+                         if ((reason == QSystemTrayIcon::DoubleClick ||
+                              (reason == QSystemTrayIcon::Trigger && itemHost)) &&
+                             onDoubleClick)
                              onDoubleClick();
                      });
 }
