@@ -74,8 +74,7 @@ void Visibility::show() {
     m_window.ShowNormal();
     if (wasOnTaskbar)
         m_window.SetOnTaskbar(false);
-    m_accordingTo = "1";
-    Store("1");
+    Record("1");
 }
 
 void Visibility::hide() {
@@ -95,8 +94,7 @@ void Visibility::hide() {
             m_window.Minimise();
         addIcon(); // in place for when a notification area appears
     }
-    m_accordingTo = "0";
-    Store("0");
+    Record("0");
 }
 
 void Visibility::toggle() {
@@ -113,8 +111,7 @@ void Visibility::applyStored() {
         hide();
     } else if (m_window.IsVisible() && !m_window.IsMinimised()) {
         // Shown already: nothing to raise or focus a second time, only the state to store.
-        m_accordingTo = "1";
-        Store("1");
+        Record("1");
     } else {
         show();
     }
@@ -130,7 +127,8 @@ void Visibility::windowRestored() {
         show();
 }
 
-void Visibility::Store(const std::string& value) {
+void Visibility::Record(const std::string& value) {
+    m_accordingTo = value;
     // The same value stored again at every paint would be a database write per paint for nothing.
     if (value == m_stored)
         return;

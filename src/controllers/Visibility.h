@@ -65,7 +65,8 @@ public slots:
     void removeIcon();
 
 private:
-    void Store(const std::string& value);
+    // Shown ("1") or hidden ("0"): kept, and stored when the settings row holds something else.
+    void Record(const std::string& value);
     // The name alone, or with the cycle's state while it runs; cut to what the tip holds.
     std::string TipText() const;
     void WatchNotificationArea();

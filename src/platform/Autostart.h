@@ -14,4 +14,6 @@ public:
     virtual bool IsEnabledFor(const std::string& name, const std::string& executablePath) const = 0;
     // Where the entry is (raw bytes), for a person to see to it; empty when unknown.
     virtual std::string Location(const std::string& name) const = 0;
+    // False where the desktop is known not to start the entries at log-on (sway).
+    virtual bool DesktopStartsEntries() const = 0;
 };

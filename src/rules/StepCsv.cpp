@@ -217,7 +217,13 @@ bool StartsFormula(std::string_view text) {
 } // namespace
 
 std::string NeutralisedContent(std::string_view content) {
-    return StartsFormula(content) ? "'" + std::string(content) : std::string(content);
+    // Built by appending: GCC 12's -Wrestrict misreads the inlined copy of "'" + std::string.
+    std::string out;
+    out.reserve(content.size() + 1);
+    if (StartsFormula(content))
+        out += '\'';
+    out += content;
+    return out;
 }
 
 std::string RestoredContent(std::string_view cell) {

@@ -141,6 +141,10 @@ inline constexpr std::string_view kDelayRefused = "注意:延时秒数应小于�
 inline constexpr std::string_view kPeriodRefusedBefore = "注意:执行秒数应大于第";
 inline constexpr std::string_view kPeriodRefusedAfter = "行延时秒数,否则程序无法执行！";
 inline constexpr std::string_view kAutostartCannotWrite = "系统参数错误,不能随系统启动";
+inline constexpr std::string_view kAutostartNotStarted =
+    "注意：当前桌面（如 "
+    "sway）不会运行自启动项。已写入自启动项，但还需在桌面的配置中加入启动本程序的命令，例如 sway 配置中的 "
+    "exec 一行。";
 inline constexpr std::string_view kAutostartCannotRemove = "注意：无法删除自启动项，请手动删除：";
 
 // The capture overlay of desktops where the pointer's position cannot be read.

@@ -16,6 +16,7 @@ constexpr const char* kAutostartName = "Tessaryn";
 const QString kCannotWrite = QText(Texts::kAutostartCannotWrite);
 const QString kCannotRemove = QText(Texts::kAutostartCannotRemove);
 const QString kPathUnfit = QText(Texts::kAutostartUnfitPath);
+const QString kNotStarted = QText(Texts::kAutostartNotStarted);
 } // namespace
 
 bool CPointrelDlg::WriteAutostartEntry() {
@@ -42,8 +43,13 @@ void CPointrelDlg::RestoreAutostartEntry() {
 
 void CPointrelDlg::OnAutostartClicked() {
     if (ControlAs<QCheckBox>(Idc::Autostart)->isChecked()) {
-        if (WriteAutostartEntry())
+        if (WriteAutostartEntry()) {
             SaveSetting(Setting::Autostart, "1");
+            // Written all the same: the entry serves once the person starts the program at log-on some
+            // other way, or on another desktop.
+            if (!m_platform.autostart->DesktopStartsEntries())
+                ShowMessage(this, kNotStarted);
+        }
     } else if (m_platform.autostart->Disable(kAutostartName)) {
         SaveSetting(Setting::Autostart, "0");
     } else {

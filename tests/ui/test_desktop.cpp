@@ -1,6 +1,7 @@
 // The program on the desktop, with fake platform services: the hot keys, the key filter, the
 // notification icon and the window's visibility, start with the system.
 #include "platform/posix/ExecutableFile.h"
+#include "rules/Texts.h"
 #include "support/WindowFixture.h"
 
 #include <functional>
@@ -210,6 +211,20 @@ TEST_F(Desktop, StartWithTheSystemWritesAndRemovesTheEntry) {
     Click(Idc::Autostart);
     EXPECT_EQ(Setting("program_since"), "0");
     EXPECT_EQ(Autostart().calls.back(), "disable Tessaryn");
+    EXPECT_TRUE(Autostart().entries.empty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(Desktop, OnADesktopThatStartsNoEntriesTickingSaysSoAndStillWritesTheEntry) {
+    StartShown();
+    Autostart().desktopStartsEntries = false;
+    Click(Idc::Autostart);
+    EXPECT_EQ(Setting("program_since"), "1");
+    EXPECT_EQ(Autostart().calls, std::vector<std::string>{"enable Tessaryn " + ExecutableFile()});
+    EXPECT_TRUE(Ctl<QCheckBox>(Idc::Autostart)->isChecked());
+    EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(Texts::kAutostartNotStarted.data())});
+    boxes.texts.clear();
+    Click(Idc::Autostart); // unticking says nothing
     EXPECT_TRUE(Autostart().entries.empty());
     EXPECT_TRUE(boxes.texts.isEmpty());
 }

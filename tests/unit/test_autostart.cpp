@@ -341,3 +341,25 @@ TEST(KdeFakeInputEntry, EachCopyGetsItsOwnHiddenEntryWrittenOnceAndOnlyWhereItCa
     EXPECT_EQ(QFileInfo(QString::fromStdString(KdeFakeInputEntry::PathFor(copy))).dir().path(),
               home.filePath(QStringLiteral(".local/share/applications")));
 }
+
+TEST(XdgAutostartDesktop, SwayIsTheDesktopKnownNotToStartTheEntries) {
+    struct Case {
+        const char* currentDesktop; // nullptr: unset
+        const char* swaySocket;
+        bool starts;
+    } const cases[] = {
+        {"GNOME", nullptr, true},         {"KDE", nullptr, true},
+        {nullptr, nullptr, true},         {"sway", nullptr, false},
+        {"sway:wlroots", nullptr, false}, {nullptr, "/run/user/1000/sway-ipc.sock", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.currentDesktop ? c.currentDesktop : "-") + " " +
+                     (c.swaySocket ? c.swaySocket : "-"));
+        c.currentDesktop ? setenv("XDG_CURRENT_DESKTOP", c.currentDesktop, 1)
+                         : unsetenv("XDG_CURRENT_DESKTOP");
+        c.swaySocket ? setenv("SWAYSOCK", c.swaySocket, 1) : unsetenv("SWAYSOCK");
+        EXPECT_EQ(XdgAutostart().DesktopStartsEntries(), c.starts);
+    }
+    unsetenv("XDG_CURRENT_DESKTOP");
+    unsetenv("SWAYSOCK");
+}

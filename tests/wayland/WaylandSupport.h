@@ -240,7 +240,8 @@ public:
     }
 
     // extraEnvironment: NAME=VALUE entries on top of the session's.
-    void Start(const QStringList& extraEnvironment = {}) {
+    // keepErrors: what the program writes to stderr is kept for Errors() instead of passed on.
+    void Start(const QStringList& extraEnvironment = {}, bool keepErrors = false) {
         m_process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : extraEnvironment)
@@ -250,11 +251,13 @@ public:
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program picks Wayland itself
         m_process->setProcessEnvironment(env);
         m_process->setWorkingDirectory(Folder());
-        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process->setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel
+                                                    : QProcess::ForwardedChannels);
         m_process->start(Executable(), {});
         m_process->waitForStarted();
     }
     QProcess& Process() { return *m_process; }
+    QString Errors() { return QString::fromUtf8(m_process->readAllStandardError()); }
     qint64 Pid() const { return m_process ? m_process->processId() : 0; }
     bool Running() const { return m_process && m_process->state() == QProcess::Running; }
     // The main window as the compositor shows it.

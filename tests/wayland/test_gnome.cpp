@@ -262,9 +262,10 @@ TEST(GnomePortal, ClicksLandAlternatelyOnBothScreensAfterConsentAndStopOrEndedSh
                            std::to_string(where[0].x()) + "," + std::to_string(where[0].y()) + " and " +
                            std::to_string(where[1].x()) + "," + std::to_string(where[1].y()) +
                            "; first on the first:";
-        for (std::size_t i = 0; i < targets[0].Events().size() && i < 12; ++i)
-            text += " " + std::to_string(targets[0].Events()[i].x) + "," +
-                    std::to_string(targets[0].Events()[i].y);
+        for (std::size_t i = 0; i < targets[0].Events().size() && i < 12; ++i) {
+            text += ' ';
+            text += std::to_string(targets[0].Events()[i].x) + "," + std::to_string(targets[0].Events()[i].y);
+        }
         return text;
     };
     ASSERT_TRUE(landed(kPasses)) << seen();

@@ -286,6 +286,80 @@ TEST(WaylandCapture, TheFieldsFollowThePointerOverTheOverlayAndAClickOrTheComman
     EXPECT_TRUE(WaitForFields(program.Pid(), {1100, 80}, 1000)) << "capture went on after the command";
 }
 
+TEST(WaylandCommands, NeitherAStartNorHidingWithoutANotificationAreaPrintsAToolkitWarning) {
+    Program program;
+    program.Sql(Settings(10));
+    program.Start({}, true);
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
+    // Hiding puts the icon in place for a notification area that may come later.
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000));
+    program.Process().waitForReadyRead(500);
+    const QString errors = program.Errors();
+    EXPECT_FALSE(errors.contains(QStringLiteral("QObject::connect"))) << errors.toStdString();
+}
+
+// A session bus of the test's own with a StatusNotifierItem host on it, as swaybar is one.
+class ItemHost {
+public:
+    ItemHost() {
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--print-address=1")});
+        m_bus.waitForReadyRead(5000);
+        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        m_host.setProcessEnvironment(env);
+        m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_host.start(QStringLiteral("/usr/bin/python3"), {Staged(QStringLiteral("sni_host.py"))});
+        Expect("ready", 5000);
+    }
+    ~ItemHost() {
+        m_host.kill();
+        m_host.waitForFinished();
+        m_bus.kill();
+        m_bus.waitForFinished();
+    }
+    QString Environment() const { return QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + m_address; }
+    // Waits for a line that begins with `what`.
+    bool Expect(const char* what, int ms) {
+        return WaitFor(
+            [&] {
+                while (m_host.canReadLine())
+                    if (m_host.readLine().startsWith(what))
+                        return true;
+                m_host.waitForReadyRead(50);
+                return false;
+            },
+            ms);
+    }
+    bool Call(const char* line) {
+        m_host.write(QByteArray(line) + '\n');
+        return Expect("called", 5000);
+    }
+
+private:
+    QProcess m_bus;
+    QProcess m_host;
+    QString m_address;
+};
+
+TEST(WaylandTray, ALeftClickOnTheItemHostsIconShowsTheHiddenWindow) {
+    ItemHost host;
+    Program program;
+    program.Sql(Settings(10));
+    program.Start({host.Environment()});
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
+    ASSERT_TRUE(host.Expect("registered", 5000)) << "no item registered with the host";
+    ASSERT_TRUE(host.Call("activate"));
+    EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000))
+        << "Activate did not bring the window back";
+}
+
 TEST(WaylandCommands, WindowHidesAndShowsQuitEndsAndWithoutACopyTheySaySo) {
     Program program;
     program.Sql(Settings(10));

@@ -3,6 +3,9 @@
 #include "rules/Texts.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -36,6 +39,11 @@ QIcon RunningIcon(const QIcon& idle) {
     }
     return running;
 }
+
+bool OnStatusNotifierHost() {
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
 } // namespace
 
 QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent)
@@ -52,7 +60,13 @@ QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent)
     m_icon.setContextMenu(&m_menu);
     QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::DoubleClick && onDoubleClick)
+                         // A StatusNotifierItem host (swaybar, KDE, GNOME's extension) sends one
+                         // Activate for a left click and none for a double click: Qt reports it as a
+                         // Trigger, which shows the window there.
+                         const bool itemHost = OnStatusNotifierHost();
+                         if ((reason == QSystemTrayIcon::DoubleClick ||
+                              (reason == QSystemTrayIcon::Trigger && itemHost)) &&
+                             onDoubleClick)
                              onDoubleClick();
                      });
 }
@@ -63,6 +77,10 @@ bool QtNotificationIcon::Available() const {
 
 void QtNotificationIcon::Add(const QString& tip) {
     if (m_icon.isVisible())
+        return;
+    // Without a notification area, Qt falls back to X11's tray embedding, which on any other platform
+    // only prints a warning. The watch for a notification area adds the icon once one is there.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") && !Available())
         return;
     m_icon.setToolTip(tip);
     m_icon.show();

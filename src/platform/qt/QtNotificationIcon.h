@@ -6,7 +6,7 @@
 #include <QSystemTrayIcon>
 
 // The icon through QSystemTrayIcon: its menu opens at the pointer on a right-button press, and a
-// double click shows the window.
+// double click shows the window (on a StatusNotifierItem host, a left click too).
 class QtNotificationIcon final : public INotificationIcon {
 public:
     QtNotificationIcon(const QIcon& icon, QObject* parent);

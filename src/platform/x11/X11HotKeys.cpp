@@ -46,6 +46,7 @@ std::uint16_t ModifierOf(Display* display, KeySym keysym) {
 }
 
 constexpr KeySym kFunctionKeys[4] = {XK_F1, XK_F2, XK_F3, XK_F4};
+constexpr const char* kFunctionKeyNames[4] = {"F1", "F2", "F3", "F4"};
 } // namespace
 
 X11HotKeys::X11HotKeys() = default;
@@ -61,7 +62,7 @@ std::vector<std::string> X11HotKeys::Register(std::function<void(int)> onHotKey)
     const Native n = NativeConnection();
     if (!n.connection || !n.display) {
         for (int i = 0; i < 4; ++i)
-            taken.push_back("F" + std::to_string(i + 1));
+            taken.push_back(kFunctionKeyNames[i]);
         return taken;
     }
     // One press, one action: with detectable auto-repeat a held key sends presses without releases.
@@ -105,7 +106,7 @@ std::vector<std::string> X11HotKeys::Register(std::function<void(int)> onHotKey)
             if (key.keycode != 0)
                 for (const std::uint16_t modifiers : m_modifierSets)
                     xcb_ungrab_key(n.connection, key.keycode, n.root, modifiers);
-            taken.push_back("F" + std::to_string(i + 1));
+            taken.push_back(kFunctionKeyNames[i]);
         }
     }
     xcb_flush(n.connection);

@@ -40,3 +40,11 @@ bool XdgAutostart::Disable(const std::string& name) {
 bool XdgAutostart::IsEnabledFor(const std::string& name, const std::string& executablePath) const {
     return EntryFile::Holds(EntryPath(name), AutostartEntry(name, executablePath));
 }
+
+bool XdgAutostart::DesktopStartsEntries() const {
+    // sway leaves autostart entries to a separate tool; its config has to start the program.
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    if (desktop && std::string_view(desktop).find("sway") != std::string_view::npos)
+        return false;
+    return std::getenv("SWAYSOCK") == nullptr;
+}

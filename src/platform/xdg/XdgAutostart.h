@@ -10,6 +10,7 @@ public:
     bool Disable(const std::string& name) override;
     bool IsEnabledFor(const std::string& name, const std::string& executablePath) const override;
     std::string Location(const std::string& name) const override { return EntryPath(name); }
+    bool DesktopStartsEntries() const override;
 
     // The entry's path for a name; empty when neither the config folder nor a home is known.
     static std::string EntryPath(const std::string& name);

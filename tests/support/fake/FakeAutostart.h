@@ -31,8 +31,11 @@ public:
         return "/home/user/.config/autostart/" + name + ".desktop";
     }
 
+    bool DesktopStartsEntries() const override { return desktopStartsEntries; }
+
     std::vector<std::string> calls;
     std::map<std::string, std::string> entries; // name -> the executable the entry starts
     bool failEnable = false;
     bool failDisable = false;
+    bool desktopStartsEntries = true;
 };
