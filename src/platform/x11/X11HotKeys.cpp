@@ -61,8 +61,8 @@ std::vector<std::string> X11HotKeys::Register(std::function<void(int)> onHotKey)
     std::vector<std::string> taken;
     const Native n = NativeConnection();
     if (!n.connection || !n.display) {
-        for (int i = 0; i < 4; ++i)
-            taken.push_back(kFunctionKeyNames[i]);
+        for (const char* name : kFunctionKeyNames)
+            taken.emplace_back(name);
         return taken;
     }
     // One press, one action: with detectable auto-repeat a held key sends presses without releases.
@@ -106,7 +106,7 @@ std::vector<std::string> X11HotKeys::Register(std::function<void(int)> onHotKey)
             if (key.keycode != 0)
                 for (const std::uint16_t modifiers : m_modifierSets)
                     xcb_ungrab_key(n.connection, key.keycode, n.root, modifiers);
-            taken.push_back(kFunctionKeyNames[i]);
+            taken.emplace_back(kFunctionKeyNames[i]);
         }
     }
     xcb_flush(n.connection);
