@@ -14,4 +14,7 @@ public:
     virtual std::vector<std::string> Register(std::function<void(int functionKey)> onHotKey) = 0;
     // Gives the keys back.
     virtual void Unregister() = 0;
+    // True where the keys are grabbed from the display server (X11): a press then reaches this program
+    // through the grab whatever window has the focus, its own included, and nothing else may act on it.
+    virtual bool GrabbedFromDisplay() const { return false; }
 };

@@ -15,9 +15,10 @@ constexpr int kHotKeyBase = 1000; // F1 is hot key 1001
 
 void CPointrelDlg::RegisterHotKeys() {
     // The same four keys act while this window has the focus: where global keys cannot be had (every
-    // Wayland desktop) the captions still tell the truth there. Where they are global, the desktop
-    // hands them to the global grab and these never fire.
-    for (int functionKey = 1; functionKey <= 4; ++functionKey) {
+    // Wayland desktop) the captions still tell the truth there. Where they are grabbed from the display
+    // server, the grab hands them to this program also while its window has the focus, and a second
+    // handler here would act on every repeat of a held key.
+    for (int functionKey = 1; functionKey <= 4 && !m_platform.hotKeys->GrabbedFromDisplay(); ++functionKey) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1 + functionKey - 1), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(false);

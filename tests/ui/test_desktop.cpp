@@ -435,3 +435,16 @@ TEST_F(Desktop, TheFourKeysActInTheFocusedWindow) {
     QTest::keyClick(dlg.get(), Qt::Key_F4);
     EXPECT_EQ(exitCodes, std::vector<int>{0});
 }
+
+// Where the keys are grabbed from the display server (X11), the grab alone acts on them: a key press
+// that also reaches the focused window does nothing there (a held key would act at every repeat).
+TEST_F(Desktop, WhereTheKeysAreGrabbedTheWindowLeavesThemToTheGrab) {
+    HotKeys().grabbedFromDisplay = true;
+    StartShown();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    QTest::keyClick(dlg.get(), Qt::Key_F2);
+    EXPECT_FALSE(dlg->Cycle().Running());
+    HotKeys().Press(2);
+    EXPECT_TRUE(dlg->Cycle().Running());
+}

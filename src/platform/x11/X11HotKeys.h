@@ -17,6 +17,7 @@ public:
 
     std::vector<std::string> Register(std::function<void(int functionKey)> onHotKey) override;
     void Unregister() override;
+    bool GrabbedFromDisplay() const override { return true; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -16,9 +16,11 @@ public:
             m_onHotKey(functionKey);
     }
     bool Registered() const { return static_cast<bool>(m_onHotKey); }
+    bool GrabbedFromDisplay() const override { return grabbedFromDisplay; }
 
     std::vector<std::string> taken; // what Register reports as held elsewhere
     int registrations = 0;
+    bool grabbedFromDisplay = false; // as X11's grabs: the keys reach the program whatever has the focus
 
 private:
     std::function<void(int)> m_onHotKey;
