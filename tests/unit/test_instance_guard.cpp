@@ -378,6 +378,8 @@ TEST_F(GuardTest, AFloodIsCappedAndNeitherWarnsNorSpins) {
     // Out of descriptors: the queued peer waits, and the process does not turn the loop in vain.
     const int waiting = ConnectTo(socket);
     ASSERT_GE(waiting, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (Not under the sanitizers: their runtime needs descriptors of its own for its checks.)
     rlimit old{};
     ::getrlimit(RLIMIT_NOFILE, &old);
     std::vector<int> filler;
@@ -400,6 +402,7 @@ TEST_F(GuardTest, AFloodIsCappedAndNeitherWarnsNorSpins) {
                        (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
                        (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
     EXPECT_LT(cpu, 0.25) << "seconds of processor time in one second with a full descriptor table";
+#endif
     // With descriptors back, the waiting peer is served.
     ::send(waiting, "run", 3, MSG_NOSIGNAL);
     ::shutdown(waiting, SHUT_WR);
