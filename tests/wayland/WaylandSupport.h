@@ -296,4 +296,30 @@ inline QStringList AccessibleTree(qint64 pid) {
     return lines;
 }
 
+// One click of an alternating list: which of two targets, the button, a double click, where on it.
+struct Step {
+    int target;    // 0 or 1
+    int button;    // 1 left, 3 right
+    bool twice;    // a double click
+    QPoint offset; // from the target's top left
+};
+
+// A step row and the settings row as the program's file holds them.
+inline QString Row(int n, QPoint at, int button, bool twice, int delay = 0) {
+    return QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','%4','%5','%6');")
+        .arg(n, 2, 10, QChar('0'))
+        .arg(at.x())
+        .arg(at.y())
+        .arg(delay)
+        .arg(twice ? QStringLiteral("双击鼠标\\1") : QStringLiteral("单击鼠标\\0"))
+        .arg(button == 1 ? QStringLiteral("左键\\1") : QStringLiteral("右键\\0"));
+}
+
+inline QString Settings(int period) {
+    return QStringLiteral(
+               "DELETE FROM configuration_table;"
+               "INSERT INTO configuration_table VALUES ('%1','0','0','Pointrel','0','0','1','0','0')")
+        .arg(period);
+}
+
 } // namespace wl

@@ -33,34 +33,11 @@ const QString kNoPointer = QStringLiteral("注意：桌面没有允许本程序�
 const QString kCancelled = QStringLiteral("注意：“远程桌面”对话框已取消");
 const QString kClosed = QStringLiteral("注意：桌面已结束本程序的远程控制（共享已停止），执行已停止。");
 
-struct Step {
-    int target;    // 0 or 1
-    int button;    // 1 left, 3 right
-    bool twice;    // a double click
-    QPoint offset; // from the target's top left
-};
 // Alternating windows on the two screens, every kind of click, positions spread over each window
 // (the second screen is the smaller one: its far corner is in reach of both).
 const Step kSteps[] = {{0, 1, false, {40, 30}},    {1, 3, false, {300, 60}},  {0, 1, true, {1200, 700}},
                        {1, 3, true, {1000, 750}},  {0, 3, false, {620, 410}}, {1, 1, true, {0, 0}},
                        {0, 1, false, {1279, 799}}, {1, 1, false, {1023, 767}}};
-
-QString Row(int n, QPoint at, int button, bool twice, int delay = 0) {
-    return QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','%4','%5','%6');")
-        .arg(n, 2, 10, QChar('0'))
-        .arg(at.x())
-        .arg(at.y())
-        .arg(delay)
-        .arg(twice ? QStringLiteral("双击鼠标\\1") : QStringLiteral("单击鼠标\\0"))
-        .arg(button == 1 ? QStringLiteral("左键\\1") : QStringLiteral("右键\\0"));
-}
-
-QString Settings(int period) {
-    return QStringLiteral(
-               "DELETE FROM configuration_table;"
-               "INSERT INTO configuration_table VALUES ('%1','0','0','Pointrel','0','0','1','0','0')")
-        .arg(period);
-}
 
 // A person's answer through the accessibility bus: the switch set, then the button pressed.
 bool Answer(const QStringList& arguments, int timeoutS = 20) {

@@ -28,35 +28,11 @@ const QString kEntryWritten = QStringLiteral("本程序已为当前位置的自�
 const QString kNotAllowed =
     QStringLiteral("注意：KDE Plasma 只允许桌面项中写有 X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input");
 
-struct Step {
-    int target;    // 0 or 1
-    int button;    // 1 left, 3 right
-    bool twice;    // a double click
-    QPoint offset; // from the target's top left
-};
-
 // Alternating windows, every kind of click, positions spread over each window.
 const Step kSteps[] = {{0, 1, false, {40, 30}},  {1, 3, false, {300, 60}}, {0, 1, true, {200, 120}},
                        {1, 3, true, {60, 200}},  {0, 3, false, {120, 90}}, {1, 1, true, {250, 40}},
                        {0, 3, true, {20, 220}},  {1, 1, false, {10, 10}},  {0, 1, false, {330, 150}},
                        {1, 3, false, {150, 150}}};
-
-QString Row(int n, QPoint at, int button, bool twice, int delay = 0) {
-    return QStringLiteral("INSERT INTO record_table VALUES ('%1','t','%2','%3','%4','%5','%6');")
-        .arg(n, 2, 10, QChar('0'))
-        .arg(at.x())
-        .arg(at.y())
-        .arg(delay)
-        .arg(twice ? QStringLiteral("双击鼠标\\1") : QStringLiteral("单击鼠标\\0"))
-        .arg(button == 1 ? QStringLiteral("左键\\1") : QStringLiteral("右键\\0"));
-}
-
-QString Settings(int period) {
-    return QStringLiteral(
-               "DELETE FROM configuration_table;"
-               "INSERT INTO configuration_table VALUES ('%1','0','0','Pointrel','0','0','1','0','0')")
-        .arg(period);
-}
 
 int Mentions(qint64 pid, const QString& text) {
     return static_cast<int>(AccessibleTree(pid).filter(text).size());
