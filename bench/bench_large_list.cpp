@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
                 answeredMs = since.elapsed();
             return answeredMs < 0;
         });
+        // The start below restores the visibility stored last: it is to show the window.
+        if (x.WindowsOf(pid).empty())
+            sandbox.Command({QStringLiteral("--window")});
         QThread::msleep(1000);
         std::printf("import: exit %d, answered after %lld ms, list shown after %lld ms\n", import.exitCode(),
                     answeredMs, probe.shownAtMs);
