@@ -27,6 +27,10 @@ constexpr int kCycleControls[] = {
 
 void CPointrelDlg::ToggleExecution() {
     const bool on = m_cycle->SwitchedOn();
+    // A start checks the whole list (a stored run resumed at start-up comes here while a long list is
+    // still being read); a stop needs none.
+    if (!on)
+        FinishBackgroundRead();
     // Where nothing can click, a start is refused with the reason; a stop always goes on.
     if (m_platform.clickUnavailable && !on) {
         ShowMessage(this, *m_platform.clickUnavailable);
@@ -108,7 +112,7 @@ int CPointrelDlg::PeriodRefusedAt(int period) const {
     std::vector<int> delays;
     delays.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
     for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        delays.push_back(ReadNumber(m_stepModel->Row(row).Column(5)));
+        delays.push_back(ReadNumber(m_stepModel->Cell(row, 5)));
     return FirstRowRefusingPeriod(period, delays);
 }
 

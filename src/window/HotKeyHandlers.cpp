@@ -40,8 +40,9 @@ void CPointrelDlg::RegisterHotKeys() {
 }
 
 void CPointrelDlg::OnHotKey(int hotKeyId) {
-    // An import owns the list until its end: capture and the cycle wait.
-    if (m_importing && (hotKeyId == kHotKeyCapture || hotKeyId == kHotKeyRun))
+    // An import owns the list until its end, and a list being read is not there yet: capture and the
+    // cycle wait.
+    if ((m_importing || ListLoading()) && (hotKeyId == kHotKeyCapture || hotKeyId == kHotKeyRun))
         return;
     switch (hotKeyId) {
     case kHotKeyCapture:

@@ -111,6 +111,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
 }
 
 CPointrelDlg::~CPointrelDlg() {
+    StopBackgroundRead();
     qApp->removeEventFilter(this);
     m_platform.hotKeys->Unregister();
 }
@@ -302,7 +303,8 @@ bool CPointrelDlg::OnInitDialog() {
     }
     // The about item lives in the window's context menu (built with the controls).
     RegisterHotKeys();
-    InitializeEditor();
+    // A long list comes a moment later: the window is shown at once.
+    InitializeEditorReadingLater();
     LoadSettings();
     setWindowTitle(QString::fromStdString(m_programName));
     m_visibility->SetTipName(m_programName);

@@ -95,6 +95,13 @@ public:
     // F1 and F2 keys do nothing and a second import is refused.
     void ImportFromFileLater(const std::string& file, std::function<void(const StepTransferResult&)> done);
     bool Importing() const { return m_importing; }
+    // A list of more than kLongList steps is read on a connection of its own in another thread, at
+    // start-up and after an import, and then shown in one step. Meanwhile the window is disabled with
+    // an empty list, F1 and F2 do nothing, and whatever needs the list at once waits for the read.
+    static constexpr std::size_t kLongList = 10000;
+    bool ListLoading() const { return m_backgroundRead != nullptr; }
+    // Waits for a read in the background to end and shows its list (nothing when none runs).
+    void FinishBackgroundRead();
     // While given a list, every message goes into it instead of a box, and its box opens after (for a
     // command, which is answered first); nullptr ends that.
     void CollectMessages(QStringList* into);
@@ -292,6 +299,17 @@ private:
     int m_boxesOpen = 0;
     QString m_openBoxText;
     bool m_importing = false;
+
+    struct BackgroundRead;
+    // The list read in the background when it is long (LoadSteps while m_readLongListLater is set).
+    bool StartBackgroundRead();
+    void ShowBackgroundRead(const std::shared_ptr<BackgroundRead>& read);
+    // Ends a read in the background without showing it (the window is going).
+    void StopBackgroundRead();
+    // LoadSteps inside InitializeEditor, with a long list read in the background.
+    void InitializeEditorReadingLater();
+    std::shared_ptr<BackgroundRead> m_backgroundRead;
+    bool m_readLongListLater = false;
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;

@@ -169,7 +169,7 @@ void CPointrelDlg::CopyStep() {
     std::vector<std::string> orders;
     orders.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
     for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        orders.push_back(m_stepModel->Row(row).record.Serialnumber);
+        orders.emplace_back(m_stepModel->Cell(row, 1));
     StepRecord copy = source.record;
     copy.Serialnumber = NextFreeOrder(orders);
     try {
@@ -243,7 +243,9 @@ void CPointrelDlg::ImportFromFileLater(const std::string& file,
                 if (result.ok) {
                     // Written through another connection: the list is read again.
                     window->m_stepsInLoadOrder = false;
-                    window->InitializeEditor(); // the new steps follow the others, in stored order
+                    // The new steps follow the others, in stored order; a long list is read while
+                    // the window keeps answering.
+                    window->InitializeEditorReadingLater();
                 }
             },
             Qt::QueuedConnection);
