@@ -43,6 +43,7 @@ struct View {
     QRect content; // in layout coordinates
     bool visible = false;
     bool fullscreen = false;
+    bool focused = false; // has the keyboard
     QString name;
 };
 
@@ -69,6 +70,7 @@ inline void CollectViews(const QJsonObject& node, qint64 pid, bool onVisibleWork
             inner.value(QStringLiteral("width")).toInt(), inner.value(QStringLiteral("height")).toInt());
         view.visible = onVisibleWorkspace && node.value(QStringLiteral("visible")).toBool();
         view.fullscreen = node.value(QStringLiteral("fullscreen_mode")).toInt() != 0;
+        view.focused = node.value(QStringLiteral("focused")).toBool();
         view.name = node.value(QStringLiteral("name")).toString();
         out.push_back(view);
     }

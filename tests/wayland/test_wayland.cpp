@@ -403,6 +403,56 @@ TEST(WaylandTray, TheExportedMenuCarriesTheTrayTextsAndItsClicksAct) {
     EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5000)) << "退出 did not end the program";
 }
 
+// Boxes are transient for the window, but sway does not keep them above it: a click on the window
+// raised it over the box, and the window, blocked by the box, took no key.
+TEST(WaylandBoxes, AClickOnTheWindowBringsTheOpenBoxBackAboveItWithTheKeyboard) {
+    Program program;
+    // A delay the period does not allow: the start refuses the list with a box (the period's rule and
+    // then the resume's check: two boxes, one after the other).
+    program.Sql(Row(1, {100, 100}, 1, false, 5) + Settings(2));
+    program.Start();
+    auto mouse = WaylandPointer::Create();
+    ASSERT_TRUE(mouse);
+    // The window and the box; the window is the larger.
+    std::vector<View> views;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            views = ViewsOf(program.Pid());
+            return views.size() == 2 && views[0].visible && views[1].visible;
+        },
+        15000))
+        << "no box for the refused list";
+    if (views[0].content.width() < views[1].content.width())
+        std::swap(views[0], views[1]);
+    const QRect window = views[0].content, box = views[1].content;
+    const QPoint onWindow = window.topLeft() + QPoint(6, 6);
+    ASSERT_FALSE(box.contains(onWindow));
+    const auto boxFocused = [&] {
+        for (const View& view : ViewsOf(program.Pid()))
+            if (view.focused)
+                return view.content.size() == box.size();
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(boxFocused, 5000)) << "the box did not have the keyboard at first";
+    // A refused start from the command line while the box stands: answered, and no box more.
+    QProcess run;
+    run.start(program.Executable(), {QStringLiteral("--run")});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_NE(run.exitCode(), 0);
+
+    ASSERT_TRUE(mouse->MoveTo({onWindow.x(), onWindow.y()}) && mouse->Press(PointerButton::Left) &&
+                mouse->Release(PointerButton::Left) && mouse->WaitUntilDelivered(PointerButton::Left));
+    QThread::msleep(800);
+    EXPECT_TRUE(WaitFor(boxFocused, 3000)) << "the window kept the keyboard over its box";
+    // The box takes the key and closes; so does the one after it, which comes above the window too.
+    for (int box = 0; box < 3 && ViewsOf(program.Pid()).size() > 1; ++box) {
+        EXPECT_TRUE(WaitFor(boxFocused, 3000)) << "box " << box << " does not have the keyboard";
+        ASSERT_TRUE(Type({QStringLiteral("Return")}));
+        QThread::msleep(700);
+    }
+    EXPECT_EQ(ViewsOf(program.Pid()).size(), 1u) << "the boxes did not take Return";
+}
+
 TEST(WaylandCommands, WindowHidesAndShowsQuitEndsAndWithoutACopyTheySaySo) {
     Program program;
     program.Sql(Settings(10));
