@@ -49,7 +49,9 @@ void BringTheBoxBack(QWindow* focused) {
     static QElapsedTimer shownAnew;
     static bool awaitingFocus = false;
     QWidget* box = QApplication::activeModalWidget();
-    if (!focused || !box || !box->property(kMayShowAnew).toBool() || !box->isVisible())
+    // A menu (the tray's) is no window that covers the box.
+    if (!focused || focused->type() == Qt::Popup || !box || !box->property(kMayShowAnew).toBool() ||
+        !box->isVisible())
         return;
     if (box->windowHandle() == focused) {
         awaitingFocus = false;
