@@ -98,16 +98,26 @@ void Visibility::hide() {
 }
 
 void Visibility::toggle() {
-    if (m_window.IsVisible() && !m_window.IsMinimised())
+    // Before the first paint the window is on the screen only for the moment until the stored state
+    // takes over: F3 then acts on the state the start leads to, and that start is done.
+    const bool shown = m_startApplied ? m_window.IsVisible() && !m_window.IsMinimised() : !StartsHidden();
+    m_startApplied = true;
+    if (shown)
         hide();
     else
         show();
 }
 
-void Visibility::applyStored() {
+bool Visibility::StartsHidden() const {
     // Where nothing can minimise (sway) a start never begins hidden, notification area or not: its
     // host may not bring the window back, and the person would see nothing at all.
-    if (m_accordingTo == "0" && !m_noMinimise) {
+    return m_accordingTo == "0" && !m_noMinimise;
+}
+
+void Visibility::applyStored() {
+    if (std::exchange(m_startApplied, true))
+        return; // F3 came first and decided
+    if (StartsHidden()) {
         hide();
     } else if (m_window.IsVisible() && !m_window.IsMinimised()) {
         // Shown already: nothing to raise or focus a second time, only the state to store.

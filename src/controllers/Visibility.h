@@ -56,7 +56,8 @@ public slots:
     void hide();
     // F3: a shown window hides, a hidden or minimised one comes back.
     void toggle();
-    // At the first paint: into the state the program had when it last ended.
+    // At the first paint: into the state the program had when it last ended (unless F3 came before
+    // and decided already).
     void applyStored();
     // The window was minimised by the person (hides it), or brought back from the taskbar.
     void windowMinimised();
@@ -69,6 +70,8 @@ private:
     void Record(const std::string& value);
     // The name alone, or with the cycle's state while it runs; cut to what the tip holds.
     std::string TipText() const;
+    // Whether the stored state makes a start hide the window.
+    bool StartsHidden() const;
     void WatchNotificationArea();
 
     INotificationIcon& m_icon;
@@ -85,4 +88,5 @@ private:
     bool m_minimisedAsHidden = false; // hidden by minimising, for want of a notification area
     bool m_noMinimise = false;        // the desktop cannot minimise
     bool m_hiddenWithoutTray = false; // hidden with neither a notification area nor minimising
+    bool m_startApplied = false;      // the first paint's state taken, or F3 pressed before it
 };

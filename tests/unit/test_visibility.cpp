@@ -88,8 +88,10 @@ TEST_F(VisibilityTest, WithoutANotificationAreaOrMinimisingTheWindowHidesAndASta
     for (const bool tray : {false, true}) {
         icon.available = tray;
         window.visible = false;
-        visibility.SetStored("0");
-        visibility.applyStored();
+        Visibility start(icon, window, clock, [](const std::string&) {});
+        start.SetMinimiseUnavailable(true);
+        start.SetStored("0");
+        start.applyStored();
         EXPECT_TRUE(window.visible && !window.minimised) << "a start must show something; tray " << tray;
     }
     icon.available = false;
@@ -110,6 +112,31 @@ TEST_F(VisibilityTest, WithoutANotificationAreaOrMinimisingTheWindowHidesAndASta
     clock.Advance(std::chrono::milliseconds(2000));
     EXPECT_TRUE(window.visible && !window.minimised);
     EXPECT_EQ(stored.back(), "1");
+}
+
+// Before its first paint the window is on the screen for a moment whatever was stored: F3 (or
+// --window) then acts on the state the start leads to, and the first paint does not undo it.
+TEST_F(VisibilityTest, F3BeforeTheFirstPaintActsOnTheStateTheStartLeadsTo) {
+    const struct {
+        const char* stored;
+        bool noMinimise;
+        bool shownAfter;
+    } cases[] = {{"0", false, true}, {"1", false, false}, {"0", true, false}};
+    for (const auto& c : cases) {
+        window = Surface{}; // on the screen, not yet painted
+        std::vector<std::string> writes;
+        Visibility start(icon, window, clock, [&](const std::string& v) { writes.push_back(v); });
+        start.SetMinimiseUnavailable(c.noMinimise);
+        start.SetStored(c.stored);
+        start.toggle();
+        start.applyStored();
+        EXPECT_EQ(window.visible && !window.minimised, c.shownAfter)
+            << "stored " << c.stored << ", no minimising " << c.noMinimise;
+        EXPECT_EQ(start.AccordingTo(), c.shownAfter ? "1" : "0");
+        // Written once, and only where it differs from what was stored.
+        const std::string after = c.shownAfter ? "1" : "0";
+        EXPECT_EQ(writes, after == c.stored ? std::vector<std::string>{} : std::vector<std::string>{after});
+    }
 }
 
 TEST_F(VisibilityTest, TheTipIsTheNameCutToSixtyThreeBytesOfTheCodePage) {

@@ -43,6 +43,7 @@ struct View {
     QRect content; // in layout coordinates
     bool visible = false;
     bool fullscreen = false;
+    bool focused = false; // has the keyboard
     QString name;
 };
 
@@ -69,6 +70,7 @@ inline void CollectViews(const QJsonObject& node, qint64 pid, bool onVisibleWork
             inner.value(QStringLiteral("width")).toInt(), inner.value(QStringLiteral("height")).toInt());
         view.visible = onVisibleWorkspace && node.value(QStringLiteral("visible")).toBool();
         view.fullscreen = node.value(QStringLiteral("fullscreen_mode")).toInt() != 0;
+        view.focused = node.value(QStringLiteral("focused")).toBool();
         view.name = node.value(QStringLiteral("name")).toString();
         out.push_back(view);
     }
@@ -122,18 +124,23 @@ public:
                QString::number(where.height()), QStringLiteral("managed")},
               display);
     }
-    // A GTK 3 window of the given size, through Xwayland; sway floats it in the middle.
-    Target(const QString& gtkTitle, QSize size, const QString& display) : m_name(gtkTitle), m_x11(true) {
+    // A GTK 3 window of the given size, through Xwayland, or native without a display; sway floats it
+    // in the middle.
+    Target(const QString& gtkTitle, QSize size, const QString& display)
+        : m_name(gtkTitle), m_x11(!display.isEmpty()) {
         Start(QStringLiteral("/usr/bin/python3"),
               {Staged(QStringLiteral("gtk_target.py")), gtkTitle, QString::number(size.width()),
                QString::number(size.height())},
-              display, {{QStringLiteral("GDK_BACKEND"), QStringLiteral("x11")}});
+              display,
+              {{QStringLiteral("GDK_BACKEND"), m_x11 ? QStringLiteral("x11") : QStringLiteral("wayland")}});
     }
     ~Target() {
         m_process.kill();
         m_process.waitForFinished();
     }
     bool Ready() const { return m_ready; }
+    // False once the window's process ended (a compositor that drops a client ends it).
+    bool Running() const { return m_process.state() == QProcess::Running; }
     qint64 Pid() const { return m_process.processId(); }
     // Where the window's content lies in the layout, as the compositor says.
     std::optional<QRect> Where() const {

@@ -312,9 +312,28 @@ public:
             },
             ms);
     }
-    bool Call(const char* line) {
-        m_host.write(QByteArray(line) + '\n');
+    bool Call(const QString& line) {
+        m_host.write(line.toUtf8() + '\n');
         return Expect("called", 5000);
+    }
+    // The labels of the menu the item exports, as a host that draws it reads them.
+    QString Layout() {
+        m_host.write("layout\n");
+        QString labels;
+        WaitFor(
+            [&] {
+                while (m_host.canReadLine()) {
+                    const QString read = QString::fromUtf8(m_host.readLine()).trimmed();
+                    if (read.startsWith(QLatin1String("layout"))) {
+                        labels = read.mid(7);
+                        return true;
+                    }
+                }
+                m_host.waitForReadyRead(50);
+                return false;
+            },
+            5000);
+        return labels;
     }
 
 private:
@@ -332,9 +351,106 @@ TEST(WaylandTray, ALeftClickOnTheItemHostsIconShowsTheHiddenWindow) {
     ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
     ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
     ASSERT_TRUE(host.Expect("registered", 5000)) << "no item registered with the host";
-    ASSERT_TRUE(host.Call("activate"));
+    ASSERT_TRUE(host.Call(QStringLiteral("activate")));
     EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000))
         << "Activate did not bring the window back";
+}
+
+// Keys as a person types them, through a virtual keyboard that exists a moment before the first key.
+bool Type(const QStringList& keys) {
+    QStringList arguments{QStringLiteral("-s"), QStringLiteral("300")};
+    for (const QString& key : keys)
+        arguments << QStringLiteral("-k") << key << QStringLiteral("-s") << QStringLiteral("150");
+    QProcess wtype;
+    wtype.start(QStringLiteral("wtype"), arguments);
+    return wtype.waitForFinished(10000) && wtype.exitCode() == 0;
+}
+
+// swaybar asks the item to open its menu (ContextMenu) and draws none itself; on Wayland a menu needs a
+// window of the program on the screen.
+TEST(WaylandTray, ARightClickOnAHostThatOnlyAsksForTheMenuOpensItOverTheWindow) {
+    ItemHost host;
+    Program program;
+    program.Sql(Settings(10));
+    program.Start({host.Environment()});
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
+    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
+    ASSERT_TRUE(host.Expect("registered", 5000)) << "no item registered with the host";
+    ASSERT_TRUE(host.Call(QStringLiteral("menu")));
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000))
+        << "the window did not come up for the menu";
+    // The menu has the keyboard: its last item, 退出, is one key up from none.
+    QThread::msleep(500);
+    ASSERT_TRUE(Type({QStringLiteral("Up"), QStringLiteral("Return")}));
+    EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5000)) << "no menu took the keys";
+}
+
+// KDE's host and GNOME's extension read the menu the item exports and draw it themselves.
+TEST(WaylandTray, TheExportedMenuCarriesTheTrayTextsAndItsClicksAct) {
+    ItemHost host;
+    Program program;
+    program.Sql(Settings(10));
+    program.Start({host.Environment()});
+    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
+    ASSERT_TRUE(host.Expect("registered", 5000)) << "no item registered with the host";
+    EXPECT_EQ(host.Layout(), QStringLiteral("显示|隐藏|退出"));
+    ASSERT_TRUE(host.Call(QStringLiteral("click 隐藏")));
+    EXPECT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000)) << "隐藏 left the window";
+    ASSERT_TRUE(host.Call(QStringLiteral("click 显示")));
+    EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000)) << "显示 did not show it";
+    ASSERT_TRUE(host.Call(QStringLiteral("click 退出")));
+    EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5000)) << "退出 did not end the program";
+}
+
+// Boxes are transient for the window, but sway does not keep them above it: a click on the window
+// raised it over the box, and the window, blocked by the box, took no key.
+TEST(WaylandBoxes, AClickOnTheWindowBringsTheOpenBoxBackAboveItWithTheKeyboard) {
+    Program program;
+    // A delay the period does not allow: the start refuses the list with a box (the period's rule and
+    // then the resume's check: two boxes, one after the other).
+    program.Sql(Row(1, {100, 100}, 1, false, 5) + Settings(2));
+    program.Start();
+    auto mouse = WaylandPointer::Create();
+    ASSERT_TRUE(mouse);
+    // The window and the box; the window is the larger.
+    std::vector<View> views;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            views = ViewsOf(program.Pid());
+            return views.size() == 2 && views[0].visible && views[1].visible;
+        },
+        15000))
+        << "no box for the refused list";
+    if (views[0].content.width() < views[1].content.width())
+        std::swap(views[0], views[1]);
+    const QRect window = views[0].content, box = views[1].content;
+    const QPoint onWindow = window.topLeft() + QPoint(6, 6);
+    ASSERT_FALSE(box.contains(onWindow));
+    const auto boxFocused = [&] {
+        for (const View& view : ViewsOf(program.Pid()))
+            if (view.focused)
+                return view.content.size() == box.size();
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(boxFocused, 5000)) << "the box did not have the keyboard at first";
+    // A refused start from the command line while the box stands: answered, and no box more.
+    QProcess run;
+    run.start(program.Executable(), {QStringLiteral("--run")});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_NE(run.exitCode(), 0);
+
+    ASSERT_TRUE(mouse->MoveTo({onWindow.x(), onWindow.y()}) && mouse->Press(PointerButton::Left) &&
+                mouse->Release(PointerButton::Left) && mouse->WaitUntilDelivered(PointerButton::Left));
+    QThread::msleep(800);
+    EXPECT_TRUE(WaitFor(boxFocused, 3000)) << "the window kept the keyboard over its box";
+    // The box takes the key and closes; so does the one after it, which comes above the window too.
+    for (int box = 0; box < 3 && ViewsOf(program.Pid()).size() > 1; ++box) {
+        EXPECT_TRUE(WaitFor(boxFocused, 3000)) << "box " << box << " does not have the keyboard";
+        ASSERT_TRUE(Type({QStringLiteral("Return")}));
+        QThread::msleep(700);
+    }
+    EXPECT_EQ(ViewsOf(program.Pid()).size(), 1u) << "the boxes did not take Return";
 }
 
 TEST(WaylandCommands, WindowHidesAndShowsQuitEndsAndWithoutACopyTheySaySo) {

@@ -6,9 +6,10 @@
 #include <functional>
 
 // The message boxes a person sees: QMessageBox with plain text, titled with the application's name.
+// On Wayland a box that another window of the program took the focus from is shown anew on top.
 class QtMessageBoxes final : public IMessageBoxes {
 public:
-    explicit QtMessageBoxes(QString applicationName) : m_applicationName(std::move(applicationName)) {}
+    explicit QtMessageBoxes(QString applicationName);
     void Warning(QWidget* owner, const QString& text) override;
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
 

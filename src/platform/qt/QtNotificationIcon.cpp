@@ -3,11 +3,14 @@
 #include "rules/Texts.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -68,7 +71,39 @@ QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent)
                               (reason == QSystemTrayIcon::Trigger && itemHost)) &&
                              onDoubleClick)
                              onDoubleClick();
+                         // A host that draws no menu of its own (swaybar) asks the item to open it.
+                         if (reason == QSystemTrayIcon::Context && itemHost)
+                             OpenMenuOverWindow();
                      });
+    m_menuWait.setInterval(20);
+    QObject::connect(&m_menuWait, &QTimer::timeout, &m_menuWait, [this] { PopUpWhenShown(); });
+}
+
+// On Wayland a menu is a popup of a window of the program that is on the screen: the window comes up
+// first, and the menu opens over it once the compositor shows it.
+void QtNotificationIcon::OpenMenuOverWindow() {
+    if (onCommand)
+        onCommand(kShow);
+    m_menuWaits = 0;
+    m_menuWait.start();
+    PopUpWhenShown();
+}
+
+void QtNotificationIcon::PopUpWhenShown() {
+    auto* window = qobject_cast<QWidget*>(m_icon.parent());
+    const bool shown = window && window->windowHandle() && window->windowHandle()->isExposed();
+    // About two seconds for the window to come up; then the menu opens all the same.
+    if (!shown && window && ++m_menuWaits < 100)
+        return;
+    m_menuWait.stop();
+    if (!window) {
+        m_menu.popup(QCursor::pos());
+        return;
+    }
+    m_menu.winId();
+    if (QWindow* menu = m_menu.windowHandle())
+        menu->setTransientParent(window->windowHandle());
+    m_menu.popup(window->mapToGlobal(QPoint(window->width() / 3, window->height() / 4)));
 }
 
 bool QtNotificationIcon::Available() const {

@@ -220,6 +220,7 @@ bool WaylandPointer::WaitForXwayland(bool (*done)(const IXwaylandView::PointerSt
 bool WaylandPointer::Press(PointerButton button) {
     if (!Usable())
         return false;
+    std::this_thread::sleep_for(m_pace.Take(std::chrono::steady_clock::now()));
     if (m_xwaylandPoint && m_xwayland && !m_xwaylandHas) {
         m_xwaylandHas = WaitForXwayland(ArrivedAt, button, true);
         if (!m_xwaylandHas) {

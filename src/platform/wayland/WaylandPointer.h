@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Pointer.h"
+#include "platform/wayland/ClickPace.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "platform/wayland/XwaylandView.h"
 
@@ -47,6 +48,11 @@ public:
     // The longest a click waits for the compositor's answer, as on X11: a compositor that is stopped
     // or too busy to answer must not hold the window for as long as it sleeps.
     static constexpr std::chrono::milliseconds kDeliveryBound{100};
+    // At most this many presses a second on average, and bursts of at most kBurst at full speed: sway
+    // drops a window that falls behind reading the clicks it gets. Long passes of zero-delay steps did
+    // that; with both cores busy, bursts of 1,000 did it within seconds, bursts of 50 never did.
+    static constexpr int kPressesPerSecond = 1000;
+    static constexpr int kBurst = 50;
 
     struct Globals;
 
@@ -73,4 +79,5 @@ private:
     // The last Xwayland window that never got the pointer (a native window covers it), and when.
     unsigned long m_coveredWindow = 0;
     std::chrono::steady_clock::time_point m_coveredSince;
+    ClickPace m_pace{kPressesPerSecond, kBurst};
 };
