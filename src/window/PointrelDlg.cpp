@@ -88,14 +88,14 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     WireEvents();
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
     m_trayIcon = m_platform.createNotificationIcon(m_hIcon, this);
-    m_trayIcon->onDoubleClick = [this] { ShowMainWindow(); };
+    m_trayIcon->onDoubleClick = [this] { ShowWindow(); };
     m_trayIcon->onCommand = [this](int command) {
         if (command == INotificationIcon::kShow)
-            ShowMainWindow();
+            ShowWindow();
         else if (command == INotificationIcon::kHide)
-            HideMainWindow();
+            HideWindow();
         else if (command == INotificationIcon::kExit)
-            OnCancel();
+            Quit();
     };
     m_visibility = new Visibility(
         *m_trayIcon, *this, m_clock,
@@ -243,15 +243,15 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::Load, &CPointrelDlg::LoadSteps);
     onClick(Idc::Initialize, &CPointrelDlg::InitializeEditor);
     onClick(Idc::Sort, &CPointrelDlg::SortByOrder);
-    onClick(Idc::Execute, &CPointrelDlg::ToggleExecution);
+    onClick(Idc::Execute, &CPointrelDlg::Run);
     onClick(Idc::BatchClickKind, &CPointrelDlg::OnBatchClickKindClicked);
     onClick(Idc::BatchMode, &CPointrelDlg::OnBatchModeClicked);
     onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
     onClick(Idc::LoadSettings, &CPointrelDlg::LoadSettings);
-    onClick(Idc::Cancel, &CPointrelDlg::OnCancel);
+    onClick(Idc::Cancel, &CPointrelDlg::Quit);
     onClick(Idc::Add, &CPointrelDlg::AddStep);
     onClick(Idc::Update, &CPointrelDlg::UpdateStep);
-    onClick(Idc::Capture, &CPointrelDlg::ToggleCapture);
+    onClick(Idc::Capture, &CPointrelDlg::Capture);
     onClick(Idc::Autostart, &CPointrelDlg::OnAutostartClicked);
     connect(m_stepList, &QAbstractItemView::doubleClicked, this, &CPointrelDlg::DeleteStep);
     // Every change of an edit's text runs its rule, whether typed, pasted or set by the program.
@@ -358,9 +358,9 @@ void CPointrelDlg::OnCancel() {
 }
 
 void CPointrelDlg::closeEvent(QCloseEvent* event) {
-    // The close box is the cancel command; the process ends inside OnCancel.
+    // The close box is the quit command; the process ends inside it.
     event->ignore();
-    OnCancel();
+    Quit();
 }
 
 bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/ApplicationCommands.h"
 #include "controllers/Clock.h"
 #include "controllers/Visibility.h"
 #include "platform/Pointer.h"
@@ -38,13 +39,8 @@ class QTreeView;
 
 // The main window: the step list, the step editor, the execution cycle and the settings. Its
 // operations are grouped by subsystem in the handler files beside this one (src/window/*Handlers.cpp).
-// The hot keys' ids: F1 to F4.
-inline constexpr int kHotKeyCapture = 1001;
-inline constexpr int kHotKeyRun = 1002;
-inline constexpr int kHotKeyWindow = 1003;
-inline constexpr int kHotKeyQuit = 1004;
-
-class CPointrelDlg final : public QWidget, private IWindowSurface {
+// It carries out the application's commands, whoever gives them.
+class CPointrelDlg final : public QWidget, public IApplicationCommands, private IWindowSurface {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -53,6 +49,18 @@ public:
 
     // Brings the window into its working state: record sets, editor, settings, caption.
     bool OnInitDialog();
+
+    // The application's commands (HotKeyHandlers.cpp).
+    void Capture() override;
+    void Run() override;
+    void ToggleWindow() override;
+    void ShowWindow() override;
+    void HideWindow() override;
+    void Quit() override;
+    StepTransferResult Export(const std::string& file) override;
+    void Import(const std::string& file, std::function<void(const StepTransferResult&)> done) override;
+    void CollectMessages(QStringList* into) override;
+    State Now() const override;
 
     QWidget* Control(int id) const;
     template <class T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
@@ -85,19 +93,10 @@ public:
     void CopyStep();
     void ExportList();
     void ImportList();
-    // The list to a file and back as those two items do, without their dialogs and messages (also for
-    // the command line through the running program). An import is refused while the cycle runs; one
-    // that stores the steps shows them in the list.
-    StepTransferResult ExportToFile(const std::string& file);
+    // The import as Import does it, on this thread (an import is refused while the cycle runs; one
+    // that stores the steps shows them in the list).
     StepTransferResult ImportFromFile(const std::string& file);
-    // The import on a connection of its own in another thread, so that the window keeps answering
-    // through a long file; done runs on this thread at its end. Meanwhile the window is disabled, the
-    // F1 and F2 keys do nothing and a second import is refused.
-    void ImportFromFileLater(const std::string& file, std::function<void(const StepTransferResult&)> done);
     bool Importing() const { return m_importing; }
-    // While given a list, every message goes into it instead of a box, and its box opens after (for a
-    // command, which is answered first); nullptr ends that.
-    void CollectMessages(QStringList* into);
     void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
 
     // Step editing (StepEditHandlers.cpp).
@@ -150,8 +149,6 @@ public:
     // Notification icon and visibility (VisibilityHandlers.cpp).
     void AddTrayIcon();
     void RemoveTrayIcon();
-    void ShowMainWindow();
-    void HideMainWindow();
     INotificationIcon* TrayIcon() const { return m_trayIcon.get(); }
 
     // Start with the system (AutostartHandlers.cpp).
@@ -161,11 +158,6 @@ public:
     void RestoreAutostartEntry();
     // Writes the entry for this executable; when it cannot, says why, unticks the box and stores "0".
     bool WriteAutostartEntry();
-
-    // Global hot keys (HotKeyHandlers.cpp): ids 1001 to 1004 for F1 to F4; the commands of the
-    // command line act through the same ids.
-    void RegisterHotKeys();
-    void OnHotKey(int hotKeyId);
 
     // Compact view and colours (CompactViewHandlers.cpp).
     void ToggleCompactView();
@@ -184,8 +176,6 @@ public:
     bool SetFieldText(int editId, const QString& text);
     // What an edit stands for: its held text while it still shows that text's start, else its text.
     QString FieldText(int editId) const;
-    // The exit path: stops the timers and ends the process.
-    void OnCancel();
     void ShowAbout();
 
     int SortDirection = +1;
@@ -202,6 +192,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The global keys F1 to F4 (HotKeyHandlers.cpp), which give the commands.
+    void RegisterHotKeys();
+    void OnFunctionKey(int functionKey);
+    // After a key's command: a shown window comes to the front.
+    void BringToFrontIfShown();
+    // The exit path: stops the timers and ends the process.
+    void OnCancel();
     void EndCapture();
     void BuildControls();
     void WireEvents();

@@ -184,7 +184,7 @@ void CPointrelDlg::CopyStep() {
     SelectRowWhere([&copy](const StepRow& row) { return row.record.Serialnumber == copy.Serialnumber; });
 }
 
-StepTransferResult CPointrelDlg::ExportToFile(const std::string& file) {
+StepTransferResult CPointrelDlg::Export(const std::string& file) {
     return ExportSteps(m_connection, file);
 }
 
@@ -203,8 +203,7 @@ StepTransferResult CPointrelDlg::ImportFromFile(const std::string& file) {
     return result;
 }
 
-void CPointrelDlg::ImportFromFileLater(const std::string& file,
-                                       std::function<void(const StepTransferResult&)> done) {
+void CPointrelDlg::Import(const std::string& file, std::function<void(const StepTransferResult&)> done) {
     if (m_importing) {
         done({false, std::string(Texts::kImportRefused) + std::string(Texts::kCommandWhileBusy), 0});
         return;
@@ -259,7 +258,7 @@ void CPointrelDlg::ExportList() {
         m_fileDialogs->SaveFileName(this, QText(Texts::kExportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    ShowMessage(this, QString::fromStdString(ExportToFile(FileBytes(file)).message));
+    ShowMessage(this, QString::fromStdString(Export(FileBytes(file)).message));
 }
 
 void CPointrelDlg::ImportList() {
@@ -269,7 +268,7 @@ void CPointrelDlg::ImportList() {
         m_fileDialogs->OpenFileName(this, QText(Texts::kImportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    ImportFromFileLater(FileBytes(file), [this](const StepTransferResult& result) {
+    Import(FileBytes(file), [this](const StepTransferResult& result) {
         ShowMessage(this, QString::fromStdString(result.message));
     });
 }

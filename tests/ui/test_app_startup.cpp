@@ -133,7 +133,7 @@ TEST_F(AppStartup, WhereNothingCanClickTheStartSaysSoOnceAndEveryRunIsRefused) {
         EXPECT_TRUE(window->Control(Idc::Order)->isEnabled());
 
         // The way out closes the database before the process ends.
-        window->OnCancel();
+        window->Quit();
         EXPECT_EQ(exitCodes, std::vector<int>{0});
         for (const QString& name : QSqlDatabase::connectionNames())
             EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << qPrintable(name);
