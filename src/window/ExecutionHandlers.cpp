@@ -33,15 +33,15 @@ void CPointrelDlg::ToggleExecution() {
         return;
     }
     const int period = ReadNumber(FieldText(Idc::Period).toStdString());
-    SetTimingValid(true);
+    m_timing->SetValid(true);
     m_cycle->resetSeconds();
     if (m_stepModel->rowCount() == 0) {
         m_cycle->SetSwitchedOn(false);
         ShowExecutionState();
         return;
     }
-    if (const int refused = PeriodRefusedAt(period)) {
-        SetTimingValid(false);
+    if (const int refused = m_timing->PeriodRefusedAt(period)) {
+        m_timing->SetValid(false);
         ShowMessage(this, QString::fromStdString(PeriodMessage(refused)));
         Control(Idc::Period)->setFocus();
         return;
@@ -102,14 +102,6 @@ void CPointrelDlg::ShowExecutionState() {
 
 bool CPointrelDlg::PassRunning() const {
     return m_cycle->PassActive();
-}
-
-int CPointrelDlg::PeriodRefusedAt(int period) const {
-    std::vector<int> delays;
-    delays.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
-    for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        delays.push_back(ReadNumber(m_stepModel->Row(row).Column(5)));
-    return FirstRowRefusingPeriod(period, delays);
 }
 
 void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, Setting field) {

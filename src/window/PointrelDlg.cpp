@@ -81,6 +81,9 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     BuildControls();
     m_cycle = new ExecutionCycle(*m_platform.pointer, m_clock, *m_stepModel, this);
     m_cycle->SetPointerAccess(m_platform.pointerAccess);
+    m_timing = new Timing(
+        *this, *m_stepModel, [this](const std::string& period) { SaveSetting(Setting::Period, period); },
+        this);
     m_captureTimer->onTimeout = [this] { CaptureTick(); };
     m_fileDialogs = CreateQtFileDialogs();
     m_testClickTimer = m_clock.CreateTimer(true);
@@ -258,8 +261,8 @@ void CPointrelDlg::WireEvents() {
     for (const int id : {Idc::Order, Idc::X, Idc::Y})
         connect(ControlAs<QLineEdit>(id), &QLineEdit::textChanged, this,
                 [this, id] { NumericFieldFilter(id); });
-    connect(ControlAs<QLineEdit>(Idc::Delay), &QLineEdit::textChanged, this, &CPointrelDlg::OnDelayChanged);
-    connect(ControlAs<QLineEdit>(Idc::Period), &QLineEdit::textChanged, this, &CPointrelDlg::OnPeriodChanged);
+    connect(ControlAs<QLineEdit>(Idc::Delay), &QLineEdit::textChanged, m_timing, &Timing::delayChanged);
+    connect(ControlAs<QLineEdit>(Idc::Period), &QLineEdit::textChanged, m_timing, &Timing::periodChanged);
     // Static 1024 reports its clicks.
     Control(Idc::CompactSwitch)->installEventFilter(this);
     Control(Idc::CompactSwitch)->setCursor(Qt::PointingHandCursor);

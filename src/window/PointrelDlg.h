@@ -2,6 +2,7 @@
 
 #include "controllers/ApplicationCommands.h"
 #include "controllers/Clock.h"
+#include "controllers/Timing.h"
 #include "controllers/Visibility.h"
 #include "platform/Pointer.h"
 #include "rules/ExecutionRules.h"
@@ -40,7 +41,10 @@ class QTreeView;
 // The main window: the step list, the step editor, the execution cycle and the settings. Its
 // operations are grouped by subsystem in the handler files beside this one (src/window/*Handlers.cpp).
 // It carries out the application's commands, whoever gives them.
-class CPointrelDlg final : public QWidget, public IApplicationCommands, private IWindowSurface {
+class CPointrelDlg final : public QWidget,
+                           public IApplicationCommands,
+                           private IWindowSurface,
+                           private ITimingFields {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -118,7 +122,7 @@ public:
     ExecutionCycle& Cycle() const { return *m_cycle; }
     const std::string& ProgramName() const { return m_programName; }
     const std::string& AccordingTo() const;
-    bool TimingValid() const { return m_timingValid; }
+    bool TimingValid() const { return m_timing->Valid(); }
     bool Capturing() const { return m_capturing; }
     bool PassRunning() const;
 
@@ -133,12 +137,6 @@ public:
     void CaptureTick();
     bool CaptureTimerActive() const { return m_captureTimer->IsActive(); }
     std::chrono::milliseconds CaptureInterval() const { return m_captureTimer->Interval(); }
-
-    // Delay and period rules (TimingHandlers.cpp).
-    void OnDelayChanged();
-    void OnPeriodChanged();
-    // Sets m_timingValid and shows it at once in the colours of edits 1006 and 1007.
-    void SetTimingValid(bool valid);
 
     // Settings (SettingsHandlers.cpp).
     void LoadSettings();
@@ -163,7 +161,7 @@ public:
     void ToggleCompactView();
     // The fixed colours of statics 1024, 1032 and 1034, and the timing colours.
     void ApplyControlColours();
-    // Edits 1006 and 1007 red while m_timingValid is false.
+    // Idc::Delay and Idc::Period red while the timing rules refuse their values.
     void ApplyTimingColours();
 
     // Writes one field of the settings row; false (after its message) when the write failed.
@@ -206,9 +204,12 @@ private:
     void ShowExecutionState();
     // The captions of check boxes 1016 and 1039 from their states.
     void ShowBatchCaptions();
-    // The period check: the 1-based number of the first list row whose delay the period does not
-    // exceed, or 0.
-    int PeriodRefusedAt(int period) const;
+    // The delay and period fields as the timing rules see them (TimingHandlers.cpp).
+    std::string TimingText(TimingField field) const override;
+    void PutTimingText(TimingField field, const std::string& text) override;
+    void FocusTimingField(TimingField field) override;
+    void ShowTimingValid(bool valid) override;
+    void SayTiming(const QString& text) override;
     void OnBatchCheckBoxClicked(int checkBoxId, Setting field);
     void ShowDatabaseError(const class DatabaseError& error);
     // The warning box, through the message boxes the window was given; never inside another box.
@@ -296,9 +297,9 @@ private:
     bool m_shownOnce = false;
     QStringList m_deferredMessages;
     std::string m_programName; // display name: window caption, about box, the icon's tip
-    bool m_timingValid = true; // false after a timing check refused its values
     bool m_capturing = false;  // the x and y fields follow the pointer
     std::pair<QString, QString> m_fieldsBeforeCapture; // x and y, for Esc on the capture overlay
     bool m_compact = false;                            // the compact view is on
     Visibility* m_visibility = nullptr;
+    Timing* m_timing = nullptr;
 };
