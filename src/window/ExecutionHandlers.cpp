@@ -53,7 +53,7 @@ void CPointrelDlg::ToggleExecution() {
     InitializeEditor();
     const char* value = nullptr;
     if (!on) {
-        EndOverlayCaptureForRun();
+        m_capture->endForRun();
         // The batch check boxes cannot change while the cycle runs.
         m_cycle->start(period, CurrentBatchOptions());
         for (const int id : kCycleControls)

@@ -66,7 +66,7 @@ void CPointrelDlg::Capture() {
     // An import owns the list until its end: capture and the cycle wait.
     if (m_importing)
         return;
-    ToggleCapture();
+    m_capture->toggle();
     BringToFrontIfShown();
 }
 
@@ -99,7 +99,7 @@ void CPointrelDlg::Quit() {
 IApplicationCommands::State CPointrelDlg::Now() const {
     State state;
     state.importing = m_importing;
-    state.capturing = m_capturing;
+    state.capturing = m_capture->Capturing();
     state.running = m_cycle->Running();
     state.awaitingPointer = m_cycle->WaitingForPointer();
     state.windowShown = isVisible() && !isMinimized();

@@ -67,8 +67,11 @@ constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Dela
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
                            QWidget* parent)
     : QWidget(parent), m_connection(connection), m_platform(platform),
-      m_settings(std::make_unique<SettingsStore>()), m_hIcon(ProgramIcon()), m_clock(clock),
-      m_captureTimer(clock.CreateTimer(false)) {
+      m_settings(std::make_unique<SettingsStore>()), m_hIcon(ProgramIcon()), m_clock(clock) {
+    // Its timer first: due at the same moment as the cycle's, it runs before them.
+    m_capture = new PointerCapture(
+        *m_platform.pointer, m_platform.captureSurface.get(), m_clock, *this,
+        [this] { return m_cycle->Running(); }, this);
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -84,7 +87,6 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_timing = new Timing(
         *this, *m_stepModel, [this](const std::string& period) { SaveSetting(Setting::Period, period); },
         this);
-    m_captureTimer->onTimeout = [this] { CaptureTick(); };
     m_fileDialogs = CreateQtFileDialogs();
     m_testClickTimer = m_clock.CreateTimer(true);
     BuildStepMenu();
@@ -354,7 +356,7 @@ QString CPointrelDlg::FieldText(int editId) const {
 }
 
 void CPointrelDlg::OnCancel() {
-    m_captureTimer->Stop();
+    m_capture->halt();
     m_cycle->halt();
     RemoveTrayIcon();
     m_platform.terminateProcess(0);

@@ -2,6 +2,7 @@
 
 #include "controllers/ApplicationCommands.h"
 #include "controllers/Clock.h"
+#include "controllers/PointerCapture.h"
 #include "controllers/Timing.h"
 #include "controllers/Visibility.h"
 #include "platform/Pointer.h"
@@ -44,7 +45,8 @@ class QTreeView;
 class CPointrelDlg final : public QWidget,
                            public IApplicationCommands,
                            private IWindowSurface,
-                           private ITimingFields {
+                           private ITimingFields,
+                           private ICaptureFields {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -123,20 +125,12 @@ public:
     const std::string& ProgramName() const { return m_programName; }
     const std::string& AccordingTo() const;
     bool TimingValid() const { return m_timing->Valid(); }
-    bool Capturing() const { return m_capturing; }
     bool PassRunning() const;
 
-    // Pointer capture (CaptureHandlers.cpp): the fields follow the pointer ten times a second.
-    void ToggleCapture();
-    // From the capture overlay: a click there ends capture at that position; Esc ends it with the
-    // fields as they were before.
-    void EndCaptureAt(ScreenPoint at);
-    void CancelCapture();
-    // A cycle that starts ends a capture through the overlay, which would take its clicks.
-    void EndOverlayCaptureForRun();
-    void CaptureTick();
-    bool CaptureTimerActive() const { return m_captureTimer->IsActive(); }
-    std::chrono::milliseconds CaptureInterval() const { return m_captureTimer->Interval(); }
+    // Pointer capture: the x and y fields follow the pointer (PointerCapture).
+    bool Capturing() const { return m_capture->Capturing(); }
+    bool CaptureTimerActive() const { return m_capture->TimerActive(); }
+    std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
 
     // Settings (SettingsHandlers.cpp).
     void LoadSettings();
@@ -197,7 +191,9 @@ private:
     void BringToFrontIfShown();
     // The exit path: stops the timers and ends the process.
     void OnCancel();
-    void EndCapture();
+    // Idc::X and Idc::Y as capture sees them (CaptureHandlers.cpp).
+    std::pair<QString, QString> CaptureFieldTexts() const override;
+    void PutCaptureFieldTexts(const QString& x, const QString& y) override;
     void BuildControls();
     void WireEvents();
     // The caption of button 1015 from the cycle's state.
@@ -252,7 +248,6 @@ private:
     std::map<int, QWidget*> m_controls;
     IClock& m_clock;
     ExecutionCycle* m_cycle = nullptr;
-    std::unique_ptr<ITimer> m_captureTimer;
 
     // The step list's menu and what it needs.
     void BuildStepMenu();
@@ -297,9 +292,8 @@ private:
     bool m_shownOnce = false;
     QStringList m_deferredMessages;
     std::string m_programName; // display name: window caption, about box, the icon's tip
-    bool m_capturing = false;  // the x and y fields follow the pointer
-    std::pair<QString, QString> m_fieldsBeforeCapture; // x and y, for Esc on the capture overlay
-    bool m_compact = false;                            // the compact view is on
+    bool m_compact = false;    // the compact view is on
     Visibility* m_visibility = nullptr;
     Timing* m_timing = nullptr;
+    PointerCapture* m_capture = nullptr;
 };
