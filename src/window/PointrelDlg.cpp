@@ -3,6 +3,7 @@
 #include "window/QText.h"
 
 #include "controllers/ExecutionCycle.h"
+#include "controllers/TestClick.h"
 #include "controllers/Visibility.h"
 #include "platform/NotificationIcon.h"
 #include "platform/PlatformServices.h"
@@ -88,7 +89,10 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         *this, *m_stepModel, [this](const std::string& period) { SaveSetting(Setting::Period, period); },
         this);
     m_fileDialogs = CreateQtFileDialogs();
-    m_testClickTimer = m_clock.CreateTimer(true);
+    m_testClick = new TestClick(
+        *m_cycle, m_clock, m_platform.clickUnavailable,
+        [this](const QString& text) { ShowMessage(this, text); }, [this] { return CurrentBatchOptions(); },
+        this);
     BuildStepMenu();
     WireEvents();
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));

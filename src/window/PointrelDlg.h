@@ -26,6 +26,7 @@
 
 class Connection;
 class ExecutionCycle;
+class TestClick;
 class INotificationIcon;
 class StepStore;
 class StepListModel;
@@ -268,8 +269,7 @@ private:
     QAction* m_exportAction = nullptr;
     QAction* m_importAction = nullptr;
     std::unique_ptr<IFileDialogs> m_fileDialogs;
-    std::unique_ptr<ITimer> m_testClickTimer;
-    StepRow m_testClickStep;
+    TestClick* m_testClick = nullptr;
 
     std::optional<QString>& HeldText(int editId);
     // Whole texts longer than their field: edits 1002 to 1006, then the period.

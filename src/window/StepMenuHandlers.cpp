@@ -1,6 +1,7 @@
 // The step list's context menu: move a step up or down in order, try its click, copy it, delete it,
 // and the list's export and import as a CSV file.
 #include "controllers/ExecutionCycle.h"
+#include "controllers/TestClick.h"
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
@@ -24,9 +25,6 @@
 #include <QTreeView>
 
 namespace {
-// The test click waits until the menu has left the screen, so that it cannot take the click.
-constexpr auto kTestClickDelay = std::chrono::milliseconds(150);
-
 std::string FileBytes(const QString& file) {
     return QFile::encodeName(file).toStdString();
 }
@@ -57,10 +55,6 @@ void CPointrelDlg::BuildStepMenu() {
     // The window's own menu item stays within reach from the list too.
     m_stepMenu->addSeparator();
     m_stepMenu->addAction(m_aboutAction);
-    m_testClickTimer->onTimeout = [this] {
-        if (!m_cycle->Running())
-            m_cycle->TestStep(m_testClickStep, CurrentBatchOptions());
-    };
 }
 
 void CPointrelDlg::SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs) {
@@ -152,13 +146,7 @@ void CPointrelDlg::TestStep() {
     const int top = TopSelectedRow();
     if (m_cycle->Running() || top < 0)
         return;
-    // Where nothing can click, the test says so as a start of the cycle does.
-    if (m_platform.clickUnavailable) {
-        ShowMessage(this, *m_platform.clickUnavailable);
-        return;
-    }
-    m_testClickStep = m_stepModel->Row(top);
-    m_testClickTimer->Start(kTestClickDelay);
+    m_testClick->Test(m_stepModel->Row(top));
 }
 
 void CPointrelDlg::CopyStep() {
