@@ -53,7 +53,7 @@ void CPointrelDlg::AddStep() {
     std::vector<std::string> orders;
     orders.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
     for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        orders.push_back(m_stepModel->Row(row).Column(1));
+        orders.push_back(m_stepModel->Row(row).record.Serialnumber);
     if (FindOrder(orders, order) >= 0) {
         ShowMessage(this, kOrderExists);
         InitializeEditor();
