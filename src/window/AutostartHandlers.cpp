@@ -59,6 +59,6 @@ void CPointrelDlg::OnAutostartClicked() {
         SetCheckSilently(Idc::Autostart, true);
         SaveSetting(Setting::Autostart, "1");
     }
-    UpdateData(false);
+    PutEditorValues();
     InitializeEditor();
 }

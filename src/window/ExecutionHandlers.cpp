@@ -114,7 +114,7 @@ void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, Setting field) {
         Control(Idc::BatchButton)->setEnabled(on);
     }
     ShowBatchCaptions();
-    UpdateData(false);
+    PutEditorValues();
     InitializeEditor();
 }
 

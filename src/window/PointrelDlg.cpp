@@ -3,6 +3,7 @@
 #include "window/QText.h"
 
 #include "controllers/ExecutionCycle.h"
+#include "controllers/StepEditor.h"
 #include "controllers/TestClick.h"
 #include "controllers/Visibility.h"
 #include "platform/NotificationIcon.h"
@@ -61,8 +62,6 @@ QFont WindowFont() {
     font.setPointSize(9);
     return font;
 }
-
-constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Delay};
 } // namespace
 
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -299,11 +298,12 @@ QWidget* CPointrelDlg::Control(int id) const {
 }
 
 bool CPointrelDlg::OnInitDialog() {
-    UpdateData(false);
-    SortDirection = +1;
+    m_stepStore = std::make_unique<StepStore>(m_connection);
+    m_editor = new StepEditor(*m_stepStore, *m_stepModel, *this, this);
+    PutEditorValues();
+    m_sortDirection = +1;
     // The tool-window style and the list's report view with full-row selection are set up when the
     // window is built.
-    m_stepStore = std::make_unique<StepStore>(m_connection);
     try {
         m_settings->Open(m_connection);
     } catch (const DatabaseError& error) {
@@ -320,18 +320,9 @@ bool CPointrelDlg::OnInitDialog() {
     return true;
 }
 
-void CPointrelDlg::UpdateData(bool saveAndValidate) {
-    for (std::size_t i = 0; i < 5; ++i) {
-        if (saveAndValidate)
-            EditorValues[i] = FieldText(kEditIds[i]);
-        else if (FieldText(kEditIds[i]) != EditorValues[i])
-            SetFieldText(kEditIds[i], EditorValues[i]);
-    }
-}
-
 std::optional<QString>& CPointrelDlg::HeldText(int editId) {
     for (std::size_t i = 0; i < 5; ++i)
-        if (kEditIds[i] == editId)
+        if (Idc::EditorFields[i] == editId)
             return m_heldTexts[i];
     return m_heldTexts[5]; // the period
 }

@@ -3,6 +3,7 @@
 #include "controllers/ApplicationCommands.h"
 #include "controllers/Clock.h"
 #include "controllers/PointerCapture.h"
+#include "controllers/StepEditor.h"
 #include "controllers/Timing.h"
 #include "controllers/Visibility.h"
 #include "platform/Pointer.h"
@@ -47,7 +48,8 @@ class CPointrelDlg final : public QWidget,
                            public IApplicationCommands,
                            private IWindowSurface,
                            private ITimingFields,
-                           private ICaptureFields {
+                           private ICaptureFields,
+                           private IStepEditorView {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -74,7 +76,9 @@ public:
     QTreeView* StepList() const { return m_stepList; }
     StepListModel* StepModel() const { return m_stepModel; }
     // The stored id of the step last clicked in the list.
-    std::int64_t SelectedStepId() const { return m_selectedStep.id; }
+    std::int64_t SelectedStepId() const { return m_editor->SelectedId(); }
+    // The direction the next header click sorts in: +1 ascending, -1 descending.
+    int SortDirection() const { return m_sortDirection; }
     QAction* AboutAction() const { return m_aboutAction; }
     DialogUnits Units() const { return m_units; }
 
@@ -162,17 +166,12 @@ public:
     // Writes one field of the settings row; false (after its message) when the write failed.
     bool TrySaveSetting(Setting field, const std::string& value);
 
-    // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
-    void UpdateData(bool saveAndValidate);
     // An edit's text as the program sets it: a text longer than the field holds is held whole aside,
     // and the field shows its start. True when the field's text changed (and its rule ran).
     bool SetFieldText(int editId, const QString& text);
     // What an edit stands for: its held text while it still shows that text's start, else its text.
     QString FieldText(int editId) const;
     void ShowAbout();
-
-    int SortDirection = +1;
-    std::array<QString, 5> EditorValues;
 
 signals:
     // A pass ended (used by measurements and tests).
@@ -218,9 +217,15 @@ private:
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
-    // After an update or delete: when the file no longer held the step, says so, reloads the list
-    // and returns true.
-    bool ReloadIfChanged(StepStore::Outcome outcome);
+    // The step editor as its controller sees it (StepEditHandlers.cpp).
+    EditorTexts EditorFieldTexts() const override;
+    std::pair<std::string, std::string> EditorChoices() const override;
+    void ResetEditor() override;
+    // The values last taken back into the fields where they differ.
+    void PutEditorValues();
+    // A change of the list that wrote nothing: says why (when the file changed under it, reloads the
+    // list) and returns true.
+    bool ShowFailure(const EditOutcome& outcome);
     void ResetCombos();
     // The selected row nearest the top of the list, or -1.
     int TopSelectedRow() const;
@@ -275,8 +280,7 @@ private:
     // Whole texts longer than their field: edits 1002 to 1006, then the period.
     std::array<std::optional<QString>, 6> m_heldTexts;
 
-    // The step last clicked, as the list showed it: an update writes only while the file still holds it.
-    StoredStep m_selectedStep;
+    int m_sortDirection = +1;
     // The list shows the rows in the order they were read (no sort since).
     bool m_stepsInLoadOrder = false;
 
@@ -296,4 +300,5 @@ private:
     Visibility* m_visibility = nullptr;
     Timing* m_timing = nullptr;
     PointerCapture* m_capture = nullptr;
+    StepEditor* m_editor = nullptr;
 };

@@ -56,7 +56,7 @@ void CPointrelDlg::SelectStep() {
     if (top < 0)
         return;
     const StepRow& row = m_stepModel->Row(top);
-    m_selectedStep = {row.id, row.record};
+    m_editor->Select(row);
     Control(Idc::Update)->setEnabled(true);
     Control(Idc::Order)->setEnabled(false);
     // Copies first: setting an edit's text runs its change rule, which may touch the list.
@@ -113,10 +113,10 @@ std::vector<std::string> ColumnKeys(const StepListModel& model, int column) {
 
 void CPointrelDlg::SortByColumn(int column) {
     if (column >= 0 && column < m_stepModel->columnCount()) {
-        m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, column), SortDirection));
+        m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, column), m_sortDirection));
         m_stepsInLoadOrder = false;
     }
-    SortDirection = NextSortDirection(SortDirection);
+    m_sortDirection = NextSortDirection(m_sortDirection);
 }
 
 std::vector<std::size_t> CPointrelDlg::RowsByOrder() const {
@@ -124,7 +124,7 @@ std::vector<std::size_t> CPointrelDlg::RowsByOrder() const {
 }
 
 void CPointrelDlg::SortByOrder() {
-    SortDirection = -1;
+    m_sortDirection = -1;
     m_stepModel->Reorder(RowsByOrder());
     m_stepsInLoadOrder = false;
 }

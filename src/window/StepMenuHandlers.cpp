@@ -130,13 +130,8 @@ void CPointrelDlg::MoveStep(int direction) {
     const StepRow& other = m_stepModel->Row(static_cast<int>(byOrder[static_cast<std::size_t>(neighbour)]));
     // The moved step takes the neighbour's place: its id, and its order number.
     const std::int64_t id = other.id;
-    try {
-        if (ReloadIfChanged(m_stepStore->SwapPlaces({moved.id, moved.record}, {other.id, other.record})))
-            return;
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
+    if (ShowFailure(m_editor->Swap(moved, other)))
         return;
-    }
     InitializeEditor();
     SortByOrder();
     SelectRowWhere([id](const StepRow& row) { return row.id == id; });
@@ -153,23 +148,12 @@ void CPointrelDlg::CopyStep() {
     const int top = TopSelectedRow();
     if (m_cycle->Running() || top < 0)
         return;
-    const StepRow& source = m_stepModel->Row(top);
-    std::vector<std::string> orders;
-    orders.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
-    for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        orders.push_back(m_stepModel->Row(row).record.Serialnumber);
-    StepRecord copy = source.record;
-    copy.Serialnumber = NextFreeOrder(orders);
-    try {
-        if (ReloadIfChanged(m_stepStore->AddCopy({source.id, source.record}, copy)))
-            return;
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
+    const EditOutcome outcome = m_editor->Copy(m_stepModel->Row(top));
+    if (ShowFailure(outcome))
         return;
-    }
     InitializeEditor();
     SortByOrder();
-    SelectRowWhere([&copy](const StepRow& row) { return row.record.Serialnumber == copy.Serialnumber; });
+    SelectRowWhere([&outcome](const StepRow& row) { return row.record.Serialnumber == outcome.order; });
 }
 
 StepTransferResult CPointrelDlg::Export(const std::string& file) {
