@@ -4,6 +4,7 @@
 
 #include "controllers/ExecutionCycle.h"
 #include "controllers/StepEditor.h"
+#include "controllers/StoredSettings.h"
 #include "controllers/TestClick.h"
 #include "controllers/Visibility.h"
 #include "platform/NotificationIcon.h"
@@ -66,12 +67,13 @@ QFont WindowFont() {
 
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
                            QWidget* parent)
-    : QWidget(parent), m_connection(connection), m_platform(platform),
-      m_settings(std::make_unique<SettingsStore>()), m_hIcon(ProgramIcon()), m_clock(clock) {
+    : QWidget(parent), m_connection(connection), m_platform(platform), m_hIcon(ProgramIcon()),
+      m_clock(clock) {
     // Its timer first: due at the same moment as the cycle's, it runs before them.
     m_capture = new PointerCapture(
         *m_platform.pointer, m_platform.captureSurface.get(), m_clock, *this,
         [this] { return m_cycle->Running(); }, this);
+    m_storedSettings = new StoredSettings(*this, !m_platform.clickUnavailable, this);
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -107,7 +109,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     };
     m_visibility = new Visibility(
         *m_trayIcon, *this, m_clock,
-        [this](const std::string& value) { TrySaveSetting(Setting::Visible, value); }, this);
+        [this](const std::string& value) { SaveSetting(Setting::Visible, value); }, this);
     m_visibility->SetMinimiseUnavailable(!m_platform.canMinimise);
     m_visibility->FollowCycle(*m_cycle);
     // The key filter sees every key press of the application before it is dispatched.
@@ -255,7 +257,8 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::BatchClickKind, &CPointrelDlg::OnBatchClickKindClicked);
     onClick(Idc::BatchMode, &CPointrelDlg::OnBatchModeClicked);
     onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
-    onClick(Idc::LoadSettings, &CPointrelDlg::LoadSettings);
+    if (auto* button = ControlAs<QAbstractButton>(Idc::LoadSettings))
+        connect(button, &QAbstractButton::clicked, m_storedSettings, &StoredSettings::load);
     onClick(Idc::Cancel, &CPointrelDlg::Quit);
     onClick(Idc::Add, &CPointrelDlg::AddStep);
     onClick(Idc::Update, &CPointrelDlg::UpdateStep);
@@ -304,17 +307,13 @@ bool CPointrelDlg::OnInitDialog() {
     m_sortDirection = +1;
     // The tool-window style and the list's report view with full-row selection are set up when the
     // window is built.
-    try {
-        m_settings->Open(m_connection);
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
-    }
+    m_storedSettings->Open(m_connection);
     // The about item lives in the window's context menu (built with the controls).
     RegisterHotKeys();
     InitializeEditor();
-    LoadSettings();
-    setWindowTitle(QString::fromStdString(m_programName));
-    m_visibility->SetTipName(m_programName);
+    m_storedSettings->load();
+    setWindowTitle(QString::fromStdString(ProgramName()));
+    m_visibility->SetTipName(ProgramName());
     AddTrayIcon();
     setWindowIcon(m_hIcon);
     return true;
@@ -418,7 +417,7 @@ void CPointrelDlg::ShowDeferredMessages() {
 }
 
 void CPointrelDlg::ShowAbout() {
-    CAboutDlg about(m_hIcon, QString::fromStdString(m_programName), this);
+    CAboutDlg about(m_hIcon, QString::fromStdString(ProgramName()), this);
     about.exec();
 }
 

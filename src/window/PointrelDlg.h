@@ -4,6 +4,7 @@
 #include "controllers/Clock.h"
 #include "controllers/PointerCapture.h"
 #include "controllers/StepEditor.h"
+#include "controllers/StoredSettings.h"
 #include "controllers/Timing.h"
 #include "controllers/Visibility.h"
 #include "platform/Pointer.h"
@@ -49,7 +50,8 @@ class CPointrelDlg final : public QWidget,
                            private IWindowSurface,
                            private ITimingFields,
                            private ICaptureFields,
-                           private IStepEditorView {
+                           private IStepEditorView,
+                           private ISettingsView {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -127,7 +129,7 @@ public:
     void OnBatchModeClicked();
     void OnBatchButtonClicked();
     ExecutionCycle& Cycle() const { return *m_cycle; }
-    const std::string& ProgramName() const { return m_programName; }
+    const std::string& ProgramName() const { return m_storedSettings->ProgramName(); }
     const std::string& AccordingTo() const;
     bool TimingValid() const { return m_timing->Valid(); }
     bool PassRunning() const;
@@ -138,7 +140,7 @@ public:
     std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
 
     // Settings (SettingsHandlers.cpp).
-    void LoadSettings();
+    // Writes one field of the settings row; a failed write is said.
     void SaveSetting(Setting field, const std::string& value);
     // Sets a check box's state without running its handler, as a load does.
     void SetCheckSilently(int checkBoxId, bool checked);
@@ -162,9 +164,6 @@ public:
     void ApplyControlColours();
     // Idc::Delay and Idc::Period red while the timing rules refuse their values.
     void ApplyTimingColours();
-
-    // Writes one field of the settings row; false (after its message) when the write failed.
-    bool TrySaveSetting(Setting field, const std::string& value);
 
     // An edit's text as the program sets it: a text longer than the field holds is held whole aside,
     // and the field shows its start. True when the field's text changed (and its rule ran).
@@ -217,6 +216,16 @@ private:
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
+    // The window as the settings load sets it up (SettingsHandlers.cpp).
+    void FillSettingChoices() override;
+    void TakeStoredVisibility(const std::string& accordingTo) override;
+    void ShowStoredPeriod(const std::string& period) override;
+    void ShowBatchOptions(bool batchMode, bool doubleClick, bool rightButton) override;
+    void ShowCompactView(bool compact) override;
+    void SwitchRun(bool on) override;
+    void KeepRunStopped() override;
+    void ShowAutostart(bool on) override;
+    void SaySettings(const QString& text) override;
     // The step editor as its controller sees it (StepEditHandlers.cpp).
     EditorTexts EditorFieldTexts() const override;
     std::pair<std::string, std::string> EditorChoices() const override;
@@ -245,7 +254,6 @@ private:
     const Connection& m_connection;
     PlatformServices& m_platform;
     std::unique_ptr<StepStore> m_stepStore;
-    std::unique_ptr<SettingsStore> m_settings;
     QTreeView* m_stepList = nullptr;
     StepListModel* m_stepModel = nullptr;
     QAction* m_aboutAction = nullptr;
@@ -295,10 +303,10 @@ private:
     // Shown on the screen once: messages from before then wait in m_deferredMessages.
     bool m_shownOnce = false;
     QStringList m_deferredMessages;
-    std::string m_programName; // display name: window caption, about box, the icon's tip
-    bool m_compact = false;    // the compact view is on
+    bool m_compact = false; // the compact view is on
     Visibility* m_visibility = nullptr;
     Timing* m_timing = nullptr;
     PointerCapture* m_capture = nullptr;
     StepEditor* m_editor = nullptr;
+    StoredSettings* m_storedSettings = nullptr;
 };
