@@ -1,5 +1,6 @@
 // The application's commands, and the global keys F1 to F4 that give them.
 #include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
 #include "platform/PlatformServices.h"
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
@@ -64,14 +65,14 @@ void CPointrelDlg::BringToFrontIfShown() {
 
 void CPointrelDlg::Capture() {
     // An import owns the list until its end: capture and the cycle wait.
-    if (m_importing)
+    if (m_transfer->Importing())
         return;
     m_capture->toggle();
     BringToFrontIfShown();
 }
 
 void CPointrelDlg::Run() {
-    if (m_importing)
+    if (m_transfer->Importing())
         return;
     ToggleExecution();
     BringToFrontIfShown();
@@ -98,7 +99,7 @@ void CPointrelDlg::Quit() {
 
 IApplicationCommands::State CPointrelDlg::Now() const {
     State state;
-    state.importing = m_importing;
+    state.importing = m_transfer->Importing();
     state.capturing = m_capture->Capturing();
     state.running = m_cycle->Running();
     state.awaitingPointer = m_cycle->WaitingForPointer();

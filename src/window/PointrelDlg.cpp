@@ -3,6 +3,7 @@
 #include "window/QText.h"
 
 #include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
 #include "controllers/StepEditor.h"
 #include "controllers/StoredSettings.h"
 #include "controllers/TestClick.h"
@@ -90,6 +91,10 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         *this, *m_stepModel, [this](const std::string& period) { SaveSetting(Setting::Period, period); },
         this);
     m_fileDialogs = CreateQtFileDialogs();
+    // The delay rule of an import holds against the period the window shows.
+    m_transfer = new ListTransfer(
+        m_connection, [this] { return FieldText(Idc::Period).toStdString(); },
+        [this] { return m_cycle->Running(); }, this);
     m_testClick = new TestClick(
         *m_cycle, m_clock, m_platform.clickUnavailable,
         [this](const QString& text) { ShowMessage(this, text); }, [this] { return CurrentBatchOptions(); },
@@ -293,6 +298,10 @@ void CPointrelDlg::WireEvents() {
             [this] { ShowMessage(this, QText(Texts::kClickFailed)); });
     connect(m_cycle, &ExecutionCycle::stopped, this, &CPointrelDlg::UpdateStepMenu);
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
+    // While an import runs the window is disabled: it owns the list until its end.
+    connect(m_transfer, &ListTransfer::importingChanged, this,
+            [this](bool importing) { setEnabled(!importing); });
+    connect(m_transfer, &ListTransfer::imported, this, &CPointrelDlg::ShowImported);
 }
 
 QWidget* CPointrelDlg::Control(int id) const {

@@ -29,6 +29,7 @@
 class Connection;
 class ExecutionCycle;
 class TestClick;
+class ListTransfer;
 class INotificationIcon;
 class StepStore;
 class StepListModel;
@@ -109,7 +110,7 @@ public:
     // The import as Import does it, on this thread (an import is refused while the cycle runs; one
     // that stores the steps shows them in the list).
     StepTransferResult ImportFromFile(const std::string& file);
-    bool Importing() const { return m_importing; }
+    bool Importing() const;
     void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
 
     // Step editing (StepEditHandlers.cpp).
@@ -226,6 +227,8 @@ private:
     void KeepRunStopped() override;
     void ShowAutostart(bool on) override;
     void SaySettings(const QString& text) override;
+    // An import stored its steps: the list is read again.
+    void ShowImported();
     // The step editor as its controller sees it (StepEditHandlers.cpp).
     EditorTexts EditorFieldTexts() const override;
     std::pair<std::string, std::string> EditorChoices() const override;
@@ -296,7 +299,6 @@ private:
     QStringList m_waitingBoxes; // messages whose box waits for the open one, or for an answer
     int m_boxesOpen = 0;
     QString m_openBoxText;
-    bool m_importing = false;
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;
@@ -309,4 +311,5 @@ private:
     PointerCapture* m_capture = nullptr;
     StepEditor* m_editor = nullptr;
     StoredSettings* m_storedSettings = nullptr;
+    ListTransfer* m_transfer = nullptr;
 };

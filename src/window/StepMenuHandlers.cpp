@@ -1,6 +1,7 @@
 // The step list's context menu: move a step up or down in order, try its click, copy it, delete it,
 // and the list's export and import as a CSV file.
 #include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
 #include "controllers/TestClick.h"
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
@@ -157,70 +158,25 @@ void CPointrelDlg::CopyStep() {
 }
 
 StepTransferResult CPointrelDlg::Export(const std::string& file) {
-    return ExportSteps(m_connection, file);
+    return m_transfer->Export(file);
 }
 
 StepTransferResult CPointrelDlg::ImportFromFile(const std::string& file) {
-    // A pass reads the list's rows: they do not change under it.
-    if (m_cycle->Running())
-        return {false, std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning), 0};
-    // The delay rule holds against the period the window shows.
-    StepTransferResult result = ImportSteps(m_connection, file, FieldText(Idc::Period).toStdString());
-    if (result.ok) {
-        // Written through this program's own connection, which the file's change count does not
-        // tell the list about: it is read again.
-        m_stepsInLoadOrder = false;
-        InitializeEditor(); // the new steps follow the others, in stored order
-    }
-    return result;
+    return m_transfer->ImportNow(file);
 }
 
 void CPointrelDlg::Import(const std::string& file, std::function<void(const StepTransferResult&)> done) {
-    if (m_importing) {
-        done({false, std::string(Texts::kImportRefused) + std::string(Texts::kCommandWhileBusy), 0});
-        return;
-    }
-    if (m_cycle->Running()) {
-        done({false, std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning), 0});
-        return;
-    }
-    m_importing = true;
-    setEnabled(false);
-    // The delay rule holds against the period the window shows.
-    const std::string period = FieldText(Idc::Period).toStdString();
-    const std::string database = m_connection.Path();
-    const Connection::Access access = m_connection.OpenedFor();
-    QPointer<CPointrelDlg> window(this);
-    QThread* worker = QThread::create([window, file, period, database, access, done = std::move(done)] {
-        StepTransferResult result;
-        {
-            Connection connection;
-            try {
-                connection.Open(database, access);
-                result = ImportSteps(connection, file, period);
-            } catch (const DatabaseError& error) {
-                result = {false, std::string(Texts::kImportRefused) + error.ErrorText(), 0};
-            }
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [window, result, done] {
-                if (!window)
-                    return;
-                window->m_importing = false;
-                window->setEnabled(true);
-                // Told first: reading a long list back into the window takes a while.
-                done(result);
-                if (result.ok) {
-                    // Written through another connection: the list is read again.
-                    window->m_stepsInLoadOrder = false;
-                    window->InitializeEditor(); // the new steps follow the others, in stored order
-                }
-            },
-            Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    m_transfer->Import(file, std::move(done));
+}
+
+bool CPointrelDlg::Importing() const {
+    return m_transfer->Importing();
+}
+
+void CPointrelDlg::ShowImported() {
+    // Written through a connection whose changes the list does not hear of: it is read again.
+    m_stepsInLoadOrder = false;
+    InitializeEditor(); // the new steps follow the others, in stored order
 }
 
 void CPointrelDlg::ExportList() {
