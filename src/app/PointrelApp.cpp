@@ -5,8 +5,8 @@
 #include "rules/Texts.h"
 #include "window/QText.h"
 
+#include "platform/ExecutableFile.h"
 #include "platform/PlatformServices.h"
-#include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "storage/GrantStore.h"

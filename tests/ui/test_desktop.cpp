@@ -1,6 +1,6 @@
 // The program on the desktop, with fake platform services: the hot keys, the key filter, the
 // notification icon and the window's visibility, start with the system.
-#include "platform/posix/ExecutableFile.h"
+#include "platform/ExecutableFile.h"
 #include "rules/Texts.h"
 #include "support/WindowFixture.h"
 
