@@ -1,4 +1,4 @@
-// Start with the system: check box 1033 writes or removes the user's autostart entry; the box, the
+// Start with the system: Idc::Autostart writes or removes the user's autostart entry; the box, the
 // stored flag and the entry always agree.
 #include "platform/PlatformServices.h"
 #include "rules/Texts.h"

@@ -1,4 +1,4 @@
-// The compact view, switched by a click on static 1024, and the text colours of the window.
+// The compact view, switched by a click on Idc::CompactSwitch, and the text colours of the window.
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"

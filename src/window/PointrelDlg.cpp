@@ -186,7 +186,7 @@ void CPointrelDlg::BuildControls() {
             auto* label = new QLabel(caption, this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(spec.styles & Style::Wrap);
-            // The compact-view switch stands right beside the caption of check box 1033: centred in
+            // The compact-view switch stands right beside the caption of Idc::Autostart: centred in
             // its box, its text keeps a gap on both sides.
             const Qt::Alignment horizontal = spec.id == Idc::CompactSwitch ? Qt::AlignHCenter : Qt::AlignLeft;
             label->setAlignment(horizontal |
@@ -276,7 +276,7 @@ void CPointrelDlg::WireEvents() {
                 [this, id] { NumericFieldFilter(id); });
     connect(ControlAs<QLineEdit>(Idc::Delay), &QLineEdit::textChanged, m_timing, &Timing::delayChanged);
     connect(ControlAs<QLineEdit>(Idc::Period), &QLineEdit::textChanged, m_timing, &Timing::periodChanged);
-    // Static 1024 reports its clicks.
+    // Idc::CompactSwitch reports its clicks.
     Control(Idc::CompactSwitch)->installEventFilter(this);
     Control(Idc::CompactSwitch)->setCursor(Qt::PointingHandCursor);
     ApplyControlColours();

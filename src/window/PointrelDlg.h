@@ -117,7 +117,7 @@ public:
     void AddStep();
     void UpdateStep();
     void DeleteStep();
-    // The input rule of edits 1002, 1004 and 1005, run at every change of their text.
+    // The input rule of Idc::Order, Idc::X and Idc::Y, run at every change of their text.
     void NumericFieldFilter(int editId);
 
     // Execution cycle (ExecutionHandlers.cpp): the window's side of the cycle it owns.
@@ -161,7 +161,7 @@ public:
 
     // Compact view and colours (CompactViewHandlers.cpp).
     void ToggleCompactView();
-    // The fixed colours of statics 1024, 1032 and 1034, and the timing colours.
+    // The fixed colours of Idc::CompactSwitch, Idc::KeyHelp and Idc::Note, and the timing colours.
     void ApplyControlColours();
     // Idc::Delay and Idc::Period red while the timing rules refuse their values.
     void ApplyTimingColours();
@@ -196,9 +196,9 @@ private:
     void PutCaptureFieldTexts(const QString& x, const QString& y) override;
     void BuildControls();
     void WireEvents();
-    // The caption of button 1015 from the cycle's state.
+    // The caption of Idc::Execute from the cycle's state.
     void ShowExecutionState();
-    // The captions of check boxes 1016 and 1039 from their states.
+    // The captions of Idc::BatchClickKind and Idc::BatchButton from their states.
     void ShowBatchCaptions();
     // The delay and period fields as the timing rules see them (TimingHandlers.cpp).
     std::string TimingText(TimingField field) const override;
@@ -288,7 +288,7 @@ private:
     TestClick* m_testClick = nullptr;
 
     std::optional<QString>& HeldText(int editId);
-    // Whole texts longer than their field: edits 1002 to 1006, then the period.
+    // Whole texts longer than their field: Idc::EditorFields, then Idc::Period.
     std::array<std::optional<QString>, 6> m_heldTexts;
 
     int m_sortDirection = +1;
