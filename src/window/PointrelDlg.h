@@ -43,9 +43,10 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 
-// The main window: the step list, the step editor, the execution cycle and the settings. Its
-// operations are grouped by subsystem in the handler files beside this one (src/window/*Handlers.cpp).
-// It carries out the application's commands, whoever gives them.
+// The main window: the view of the step list, the step editor, the execution cycle and the settings.
+// It builds the widgets from the control table, shows what its controllers (src/controllers) say and
+// forwards what the person does; its handlers are grouped by subsystem in the *Handlers.cpp files
+// beside this one. It carries out the application's commands, whoever gives them.
 class CPointrelDlg final : public QWidget,
                            public IApplicationCommands,
                            private IWindowSurface,
@@ -74,27 +75,62 @@ public:
     void CollectMessages(QStringList* into) override;
     State Now() const override;
 
+    // The widgets, for the app and for tests that drive the window as a person does.
     QWidget* Control(int id) const;
     template <class T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
     QTreeView* StepList() const { return m_stepList; }
     StepListModel* StepModel() const { return m_stepModel; }
+    // The step list's menu: a right click on the list, the menu key or Shift+F10 opens it on a row;
+    // its items act on the selected row and are off while the cycle runs.
+    QMenu* StepMenu() const { return m_stepMenu; }
+    QAction* AboutAction() const { return m_aboutAction; }
+    INotificationIcon* TrayIcon() const { return m_trayIcon.get(); }
+    DialogUnits Units() const { return m_units; }
+    void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
+
+    // What the window shows, as its controllers hold it.
+    ExecutionCycle& Cycle() const { return *m_cycle; }
+    bool PassRunning() const;
     // The stored id of the step last clicked in the list.
     std::int64_t SelectedStepId() const { return m_editor->SelectedId(); }
     // The direction the next header click sorts in: +1 ascending, -1 descending.
     int SortDirection() const { return m_sortDirection; }
-    QAction* AboutAction() const { return m_aboutAction; }
-    DialogUnits Units() const { return m_units; }
+    const std::string& ProgramName() const { return m_storedSettings->ProgramName(); }
+    const std::string& AccordingTo() const;
+    bool TimingValid() const { return m_timing->Valid(); }
+    bool Capturing() const { return m_capture->Capturing(); }
+    bool CaptureTimerActive() const { return m_capture->TimerActive(); }
+    std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
+    bool Importing() const;
+    // What an edit stands for: its held text while it still shows that text's start, else its text.
+    QString FieldText(int editId) const;
 
-    // Step list (StepListHandlers.cpp).
+    // The list's handlers that measurements and tests call without the widget's event (StepListHandlers.cpp).
     void LoadSteps();
     void SelectStep();
     void InitializeEditor();
     void SortByColumn(int column);
     void SortByOrder();
+    void DeleteStep();
+    // The import as Import does it, on this thread (an import is refused while the cycle runs; one
+    // that stores the steps shows them in the list).
+    StepTransferResult ImportFromFile(const std::string& file);
+    // Sets a check box's state without running its handler, as a load does.
+    void SetCheckSilently(int checkBoxId, bool checked);
+    void ShowAbout();
 
-    // The step list's menu (StepMenuHandlers.cpp): a right click on the list, the menu key or
-    // Shift+F10 opens it on a row; its items act on the selected row and are off while the cycle runs.
-    QMenu* StepMenu() const { return m_stepMenu; }
+signals:
+    // A pass ended (used by measurements and tests).
+    void PassFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Step list (StepListHandlers.cpp), and its menu (StepMenuHandlers.cpp).
     // Opens the menu at a global position for the row (-1: none), which it selects.
     void OpenStepMenu(int row, const QPoint& globalPos);
     // From the keyboard: for the current row, below it.
@@ -107,16 +143,10 @@ public:
     void CopyStep();
     void ExportList();
     void ImportList();
-    // The import as Import does it, on this thread (an import is refused while the cycle runs; one
-    // that stores the steps shows them in the list).
-    StepTransferResult ImportFromFile(const std::string& file);
-    bool Importing() const;
-    void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
 
     // Step editing (StepEditHandlers.cpp).
     void AddStep();
     void UpdateStep();
-    void DeleteStep();
     // The input rule of Idc::Order, Idc::X and Idc::Y, run at every change of their text.
     void NumericFieldFilter(int editId);
 
@@ -129,27 +159,13 @@ public:
     void OnBatchClickKindClicked();
     void OnBatchModeClicked();
     void OnBatchButtonClicked();
-    ExecutionCycle& Cycle() const { return *m_cycle; }
-    const std::string& ProgramName() const { return m_storedSettings->ProgramName(); }
-    const std::string& AccordingTo() const;
-    bool TimingValid() const { return m_timing->Valid(); }
-    bool PassRunning() const;
 
-    // Pointer capture: the x and y fields follow the pointer (PointerCapture).
-    bool Capturing() const { return m_capture->Capturing(); }
-    bool CaptureTimerActive() const { return m_capture->TimerActive(); }
-    std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
-
-    // Settings (SettingsHandlers.cpp).
-    // Writes one field of the settings row; a failed write is said.
+    // Writes one field of the settings row; a failed write is said (SettingsHandlers.cpp).
     void SaveSetting(Setting field, const std::string& value);
-    // Sets a check box's state without running its handler, as a load does.
-    void SetCheckSilently(int checkBoxId, bool checked);
 
     // Notification icon and visibility (VisibilityHandlers.cpp).
     void AddTrayIcon();
     void RemoveTrayIcon();
-    INotificationIcon* TrayIcon() const { return m_trayIcon.get(); }
 
     // Start with the system (AutostartHandlers.cpp).
     void OnAutostartClicked();
@@ -169,21 +185,7 @@ public:
     // An edit's text as the program sets it: a text longer than the field holds is held whole aside,
     // and the field shows its start. True when the field's text changed (and its rule ran).
     bool SetFieldText(int editId, const QString& text);
-    // What an edit stands for: its held text while it still shows that text's start, else its text.
-    QString FieldText(int editId) const;
-    void ShowAbout();
 
-signals:
-    // A pass ended (used by measurements and tests).
-    void PassFinished();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     // The global keys F1 to F4 (HotKeyHandlers.cpp), which give the commands.
     void RegisterHotKeys();
     void OnFunctionKey(int functionKey);
@@ -241,10 +243,6 @@ private:
     void ResetCombos();
     // The selected row nearest the top of the list, or -1.
     int TopSelectedRow() const;
-    // Stores the visibility when it differs from what was last stored; a failed write is reported
-    // once, not at every paint.
-    void StoreVisibility(const std::string& value);
-    // Brings the window into the stored visibility (at its first paint).
     // The window as the visibility controller sees it.
     bool IsVisible() const override { return isVisible(); }
     bool IsMinimised() const override { return isMinimized(); }
