@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/PointrelApp.h"
+#include "platform/MessageBoxes.h"
 #include "platform/PlatformServices.h"
-#include "platform/qt/QtMessageBoxes.h"
 #include "window/PointrelDlg.h"
 
 #include <QApplication>
