@@ -4,11 +4,7 @@
 #include "controllers/ListTransfer.h"
 #include "controllers/TestClick.h"
 #include "platform/PlatformServices.h"
-#include "rules/StepRules.h"
 #include "rules/Texts.h"
-#include "storage/Connection.h"
-#include "storage/DatabaseError.h"
-#include "storage/StepStore.h"
 #include "storage/StepTransfer.h"
 #include "window/FileDialogs.h"
 #include "window/PointrelDlg.h"
@@ -16,13 +12,9 @@
 #include "window/StepListModel.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
-#include <QThread>
 #include <QTreeView>
 
 namespace {
