@@ -98,10 +98,8 @@ public:
     const std::string& ProgramName() const { return m_storedSettings->ProgramName(); }
     const std::string& AccordingTo() const;
     bool TimingValid() const { return m_timing->Valid(); }
-    bool Capturing() const { return m_capture->Capturing(); }
     bool CaptureTimerActive() const { return m_capture->TimerActive(); }
     std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
-    bool Importing() const;
     // What an edit stands for: its held text while it still shows that text's start, else its text.
     QString FieldText(int editId) const;
 

@@ -161,10 +161,6 @@ void CPointrelDlg::Import(const std::string& file, std::function<void(const Step
     m_transfer->Import(file, std::move(done));
 }
 
-bool CPointrelDlg::Importing() const {
-    return m_transfer->Importing();
-}
-
 void CPointrelDlg::ShowImported() {
     // Written through a connection whose changes the list does not hear of: it is read again.
     m_stepsInLoadOrder = false;

@@ -123,9 +123,9 @@ protected:
         // The import runs beside the window; its message comes at its end.
         QElapsedTimer waited;
         waited.start();
-        while (dlg->Importing() && waited.elapsed() < 60000)
+        while (dlg->Now().importing && waited.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_FALSE(dlg->Importing());
+        ASSERT_FALSE(dlg->Now().importing);
     }
 
     DialogAnswers dialogs;
