@@ -8,6 +8,7 @@ start_x_session
 "$BUILD/bench/bench_step_list"
 "$BUILD/bench/bench_desktop"
 "$BUILD/bench/bench_click_delivery"
+"$BUILD/bench/bench_large_list"
 start_x_session openbox
 "$BUILD/bench/bench_click_delivery"
 # The same pass on headless sway, through the compositor's virtual pointer.

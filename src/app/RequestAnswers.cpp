@@ -28,6 +28,11 @@ void RequestAnswers::Answer(const std::string& request, const HolderReply& reply
         reply({true, 1, std::string(Texts::kCommandWhileBusy)});
         return;
     }
+    // A long list is read in the background: a command would act on the empty list shown meanwhile.
+    if (commands->Now().loading && command.kind != CommandKind::Show) {
+        reply({true, 1, std::string(Texts::kCommandWhileLoading)});
+        return;
+    }
     // Such a name means this copy's own output or input here, never the command's.
     if ((command.kind == CommandKind::Export || command.kind == CommandKind::Import) &&
         NamesOwnDescriptor(command.file)) {

@@ -14,6 +14,7 @@ public:
     // What an answer to a request reports.
     struct State {
         bool importing = false;       // an import owns the list until its end
+        bool loading = false;         // a long list is read in the background
         bool capturing = false;       // the x and y fields follow the pointer
         bool running = false;         // the cycle's timers run
         bool awaitingPointer = false; // switched on, waiting for the desktop's consent

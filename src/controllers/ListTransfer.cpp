@@ -28,7 +28,7 @@ StepTransferResult ListTransfer::ImportNow(const std::string& file) {
         return Refused(Texts::kImportWhileRunning);
     StepTransferResult result = ImportSteps(m_connection, file, m_period());
     if (result.ok)
-        emit imported();
+        emit imported(false);
     return result;
 }
 
@@ -68,7 +68,7 @@ void ListTransfer::Import(const std::string& file, std::function<void(const Step
                 // Told first: reading a long list back into the window takes a while.
                 done(result);
                 if (result.ok)
-                    emit self->imported();
+                    emit self->imported(true);
             },
             Qt::QueuedConnection);
     });

@@ -31,8 +31,8 @@ signals:
     // An import in another thread began (true) or ended (false).
     void importingChanged(bool importing);
     // An import stored its steps: written through a connection the file's change count does not
-    // tell the list about, they are read again.
-    void imported();
+    // tell the list about, they are read again. inThread: the import ran beside the window.
+    void imported(bool inThread);
 
 private:
     const Connection& m_connection;

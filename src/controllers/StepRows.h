@@ -9,5 +9,6 @@ class IStepRows {
 public:
     virtual ~IStepRows() = default;
     virtual std::size_t RowCount() const = 0;
-    virtual const StepRow& RowAt(std::size_t row) const = 0;
+    // The row as a step row of its own (the list holds its rows packed).
+    virtual StepRow RowAt(std::size_t row) const = 0;
 };

@@ -45,18 +45,17 @@ long long LoadPositionOf(std::string_view loadNumber) {
     return value - 1;
 }
 
-void PlaceInLoadOrder(std::vector<StepRow>& rows) {
-    const std::size_t n = rows.size();
-    std::vector<StepRow> placed;
-    placed.reserve(n);
+std::vector<std::size_t> LoadOrderPermutation(std::size_t n) {
+    std::vector<std::size_t> order;
+    order.reserve(n);
     // "01" to "09" come first: their leading "0" is below every other first digit.
     for (std::size_t k = 1; k <= std::min<std::size_t>(n, 9); ++k)
-        placed.push_back(std::move(rows[k - 1]));
+        order.push_back(k - 1);
     // Then 10 ... n in the byte order of their decimal texts, a walk of the decimal prefix tree.
     std::size_t current = 1;
     for (std::size_t visited = 0; visited < n; ++visited) {
         if (current >= 10)
-            placed.push_back(std::move(rows[current - 1]));
+            order.push_back(current - 1);
         if (current * 10 <= n) {
             current *= 10;
         } else {
@@ -67,6 +66,14 @@ void PlaceInLoadOrder(std::vector<StepRow>& rows) {
                 current /= 10;
         }
     }
+    return order;
+}
+
+void PlaceInLoadOrder(std::vector<StepRow>& rows) {
+    std::vector<StepRow> placed;
+    placed.reserve(rows.size());
+    for (const std::size_t from : LoadOrderPermutation(rows.size()))
+        placed.push_back(std::move(rows[from]));
     rows = std::move(placed);
 }
 

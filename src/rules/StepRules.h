@@ -16,6 +16,9 @@ long long LoadPositionOf(std::string_view loadNumber);
 // Places rows in ascending byte order of their column-0 text, as the list keeps them when they are
 // inserted one by one ("100" between "10" and "11"). Linear in the number of rows.
 void PlaceInLoadOrder(std::vector<StepRow>& rows);
+// The same order as a permutation of n rows read in load order: result[i] is the load position of
+// the row at place i.
+std::vector<std::size_t> LoadOrderPermutation(std::size_t n);
 
 // The part of a combo text after its last backslash (the whole text when there is none).
 std::string_view SuffixAfterLastBackslash(std::string_view text);

@@ -180,6 +180,8 @@ inline constexpr std::string_view kCommandHolderBusy =
     "正在运行的程序同时收到的命令太多，本命令未执行。请稍后重试。";
 inline constexpr std::string_view kCommandWhileBusy =
     "正在运行的程序正在导入列表，命令未执行。请等导入结束后重试。";
+inline constexpr std::string_view kCommandWhileLoading =
+    "正在运行的程序正在读入列表，命令未执行。请等列表显示后重试。";
 // What the running copy did with a command.
 inline constexpr std::string_view kRunStarted = "已开始执行。";
 inline constexpr std::string_view kRunStopped = "已停止执行。";

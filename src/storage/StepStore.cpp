@@ -1,5 +1,6 @@
 #include "storage/StepStore.h"
 
+#include "rules/StepRules.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <array>
+#include <limits>
 
 namespace {
 // The columns in StepRecord's order.
@@ -85,6 +87,86 @@ std::vector<StoredStep> StepStore::ReadAll() {
     m_readVersion = version;
     m_wroteSinceRead = false;
     return steps;
+}
+
+PackedStepRows StepStore::ReadRows(std::size_t partRows, const std::function<bool()>& betweenParts) {
+    if (!m_db.isOpen())
+        throw DatabaseError(DbCode::Closed, "the connection is not open");
+    const QString sql =
+        QStringLiteral("SELECT rowid, %1 FROM record_table WHERE rowid > ? ORDER BY rowid LIMIT ?")
+            .arg(QLatin1String(kColumns));
+    constexpr int kStartsInParts = 3;
+    for (int start = 0;; ++start) {
+        const bool inOneGo = start >= kStartsInParts;
+        if (inOneGo) {
+            QSqlQuery begin(m_db);
+            if (!begin.exec(QStringLiteral("BEGIN")))
+                throw DatabaseErrorFrom(begin.lastError());
+        }
+        const auto endRead = [this, inOneGo] {
+            if (inOneGo)
+                QSqlQuery(m_db).exec(QStringLiteral("COMMIT"));
+        };
+        const std::optional<qint64> version = DataVersion();
+        PackedStepRows rows;
+        std::int64_t after = std::numeric_limits<std::int64_t>::min();
+        bool restart = false;
+        std::string fields[7];
+        try {
+            for (bool first = true;; first = false) {
+                if (!first && !inOneGo) {
+                    if (betweenParts && !betweenParts())
+                        return {};
+                    if (DataVersion() != version) {
+                        restart = true;
+                        break;
+                    }
+                }
+                QSqlQuery query(m_db);
+                query.setForwardOnly(true);
+                if (!query.prepare(sql))
+                    throw DatabaseErrorFrom(query.lastError());
+                query.addBindValue(static_cast<qint64>(after));
+                query.addBindValue(inOneGo ? qint64{-1} : static_cast<qint64>(partRows));
+                Exec(query);
+                std::size_t read = 0;
+                while (query.next()) {
+                    ++read;
+                    after = query.value(0).toLongLong();
+                    for (int column = 0; column < 7; ++column)
+                        fields[column] = TextOf(query.value(column + 1));
+                    const std::string number = LoadNumberText(rows.Size());
+                    rows.Append(after, {number, fields[0], fields[1], fields[2], fields[3], fields[4],
+                                        fields[5], fields[6]});
+                }
+                if (query.lastError().isValid())
+                    throw DatabaseErrorFrom(query.lastError());
+                if (inOneGo || read < partRows)
+                    break;
+            }
+        } catch (...) {
+            endRead();
+            throw;
+        }
+        endRead();
+        if (restart)
+            continue;
+        m_readVersion = version;
+        m_wroteSinceRead = false;
+        return rows;
+    }
+}
+
+std::size_t StepStore::Count() {
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM record_table")) || !query.next())
+        throw DatabaseErrorFrom(query.lastError());
+    return static_cast<std::size_t>(query.value(0).toLongLong());
+}
+
+void StepStore::AdoptRead(std::optional<qint64> version) {
+    m_readVersion = version;
+    m_wroteSinceRead = !version;
 }
 
 bool StepStore::ChangedSinceRead() {

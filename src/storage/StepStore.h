@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/PackedStepRows.h"
 #include "rules/StepRecord.h"
 
 #include <QSqlDatabase>
@@ -27,6 +28,20 @@ public:
 
     // All steps in stored order (rowid order); NULL reads as an empty text.
     std::vector<StoredStep> ReadAll();
+    // All steps in stored order as list rows, each with its load number, read in parts of `partRows`
+    // rows, each part its own read: a writer (a setting stored meanwhile) waits for one part at most,
+    // never for the whole list. A write between two parts starts the read again, so rows of two states
+    // of the file never mix; after a few such starts the rest is read in one transaction.
+    // `betweenParts` runs before each part but the first; when it returns false the read stops and
+    // gives nothing.
+    static constexpr std::size_t kPartRows = 10000;
+    PackedStepRows ReadRows(std::size_t partRows = kPartRows, const std::function<bool()>& betweenParts = {});
+    // How many steps the table holds.
+    std::size_t Count();
+    // The file's change count on this connection now, and a read that another connection made of the
+    // file as it stood then: the next ChangedSinceRead compares with it.
+    std::optional<qint64> DataVersionNow() { return DataVersion(); }
+    void AdoptRead(std::optional<qint64> version);
     // Whether the table may hold something else than the last ReadAll gave: this store or another
     // program wrote to the file since. Costs one pragma, not a read.
     bool ChangedSinceRead();

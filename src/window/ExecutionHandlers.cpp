@@ -27,6 +27,10 @@ constexpr int kCycleControls[] = {
 
 void CPointrelDlg::ToggleExecution() {
     const bool on = m_cycle->SwitchedOn();
+    // A start checks the whole list (a stored run resumed at start-up comes here while a long list is
+    // still being read); a stop needs none.
+    if (!on)
+        FinishBackgroundRead();
     // Where nothing can click, a start is refused with the reason; a stop always goes on.
     if (m_platform.clickUnavailable && !on) {
         ShowMessage(this, *m_platform.clickUnavailable);

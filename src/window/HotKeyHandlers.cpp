@@ -64,15 +64,16 @@ void CPointrelDlg::BringToFrontIfShown() {
 }
 
 void CPointrelDlg::Capture() {
-    // An import owns the list until its end: capture and the cycle wait.
-    if (m_transfer->Importing())
+    // An import owns the list until its end, and a list being read is not there yet: capture and the
+    // cycle wait.
+    if (m_transfer->Importing() || ListLoading())
         return;
     m_capture->toggle();
     BringToFrontIfShown();
 }
 
 void CPointrelDlg::Run() {
-    if (m_transfer->Importing())
+    if (m_transfer->Importing() || ListLoading())
         return;
     ToggleExecution();
     BringToFrontIfShown();
@@ -100,6 +101,7 @@ void CPointrelDlg::Quit() {
 IApplicationCommands::State CPointrelDlg::Now() const {
     State state;
     state.importing = m_transfer->Importing();
+    state.loading = ListLoading();
     state.capturing = m_capture->Capturing();
     state.running = m_cycle->Running();
     state.awaitingPointer = m_cycle->WaitingForPointer();

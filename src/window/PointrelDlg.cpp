@@ -126,6 +126,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
 }
 
 CPointrelDlg::~CPointrelDlg() {
+    StopBackgroundRead();
     qApp->removeEventFilter(this);
     m_platform.hotKeys->Unregister();
 }
@@ -319,7 +320,8 @@ bool CPointrelDlg::OnInitDialog() {
     m_storedSettings->Open(m_connection);
     // The about item lives in the window's context menu (built with the controls).
     RegisterHotKeys();
-    InitializeEditor();
+    // A long list comes a moment later: the window is shown at once.
+    InitializeEditorReadingLater();
     m_storedSettings->load();
     setWindowTitle(QString::fromStdString(ProgramName()));
     m_visibility->SetTipName(ProgramName());

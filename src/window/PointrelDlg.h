@@ -100,6 +100,13 @@ public:
     bool TimingValid() const { return m_timing->Valid(); }
     bool CaptureTimerActive() const { return m_capture->TimerActive(); }
     std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
+    // A list of more than kLongList steps is read on a connection of its own in another thread, at
+    // start-up and after an import, and then shown in one step. Meanwhile the window is disabled with
+    // an empty list, F1 and F2 do nothing, and whatever needs the list at once waits for the read.
+    static constexpr std::size_t kLongList = 10000;
+    bool ListLoading() const { return m_backgroundRead != nullptr; }
+    // Waits for a read in the background to end and shows its list (nothing when none runs).
+    void FinishBackgroundRead();
     // What an edit stands for: its held text while it still shows that text's start, else its text.
     QString FieldText(int editId) const;
 
@@ -228,7 +235,7 @@ private:
     void ShowAutostart(bool on) override;
     void SaySettings(const QString& text) override;
     // An import stored its steps: the list is read again.
-    void ShowImported();
+    void ShowImported(bool inThread);
     // The step editor as its controller sees it (StepEditHandlers.cpp).
     EditorTexts EditorFieldTexts() const override;
     std::pair<std::string, std::string> EditorChoices() const override;
@@ -295,6 +302,17 @@ private:
     QStringList m_waitingBoxes; // messages whose box waits for the open one, or for an answer
     int m_boxesOpen = 0;
     QString m_openBoxText;
+
+    struct BackgroundRead;
+    // The list read in the background when it is long (LoadSteps while m_readLongListLater is set).
+    bool StartBackgroundRead();
+    void ShowBackgroundRead(const std::shared_ptr<BackgroundRead>& read);
+    // Ends a read in the background without showing it (the window is going).
+    void StopBackgroundRead();
+    // LoadSteps inside InitializeEditor, with a long list read in the background.
+    void InitializeEditorReadingLater();
+    std::shared_ptr<BackgroundRead> m_backgroundRead;
+    bool m_readLongListLater = false;
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;

@@ -1,5 +1,6 @@
 // The step list's handlers of the main window: loading, selection, the editor reset and sorting.
 #include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
 #include "storage/DatabaseError.h"
@@ -8,15 +9,37 @@
 #include "window/QText.h"
 #include "window/StepListModel.h"
 
+#include "storage/Connection.h"
+
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeView>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+struct CPointrelDlg::BackgroundRead {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::atomic<bool> cancelled{false};
+    PackedStepRows rows;
+    std::exception_ptr error;
+    // The main connection's change count when the read began: the list shown is the file as it was
+    // then or later, so a change after it is one the list may not hold.
+    std::optional<qint64> versionBefore;
+};
 
 void CPointrelDlg::LoadSteps() {
-    std::vector<StepRow> rows;
+    // What follows needs the whole list: a read in the background is waited for.
+    FinishBackgroundRead();
     try {
         // Nothing written since the list was read, and the list still in its load order: the rows
         // it shows are what a read would give. Only the selection goes, as with a new list.
@@ -25,20 +48,103 @@ void CPointrelDlg::LoadSteps() {
             return;
         }
         m_stepModel->Clear();
-        std::vector<StoredStep> stored = m_stepStore->ReadAll();
-        rows.reserve(stored.size());
-        for (StoredStep& step : stored)
-            rows.push_back(StepRow{LoadNumberText(rows.size()), std::move(step.record), step.id});
+        if (m_readLongListLater && m_stepStore->Count() > kLongList && StartBackgroundRead())
+            return;
+        PackedStepRows rows = m_stepStore->ReadRows();
+        // The list keeps its rows in the order of their load numbers as text.
+        rows.Reorder(LoadOrderPermutation(rows.Size()));
+        m_stepModel->SetRows(std::move(rows));
     } catch (const DatabaseError& error) {
         m_stepModel->Clear();
         m_stepsInLoadOrder = false;
         ShowDatabaseError(error);
         return;
     }
-    // The list keeps its rows in the order of their load numbers as text.
-    PlaceInLoadOrder(rows);
-    m_stepModel->SetRows(std::move(rows));
     m_stepsInLoadOrder = true;
+}
+
+void CPointrelDlg::InitializeEditorReadingLater() {
+    m_readLongListLater = true;
+    InitializeEditor();
+    m_readLongListLater = false;
+}
+
+bool CPointrelDlg::StartBackgroundRead() {
+    auto read = std::make_shared<BackgroundRead>();
+    read->versionBefore = m_stepStore->DataVersionNow();
+    const std::string database = m_connection.Path();
+    const Connection::Access access = m_connection.OpenedFor();
+    QPointer<CPointrelDlg> window(this);
+    QThread* worker = QThread::create([read, window, database, access] {
+        try {
+            Connection connection;
+            connection.Open(database, access);
+            PackedStepRows rows =
+                StepStore(connection).ReadRows(StepStore::kPartRows, [&read] { return !read->cancelled; });
+            rows.Reorder(LoadOrderPermutation(rows.Size()));
+            read->rows = std::move(rows);
+        } catch (...) {
+            read->error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(read->mutex);
+            read->done = true;
+        }
+        read->ended.notify_all();
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, read] {
+                if (window)
+                    window->ShowBackgroundRead(read);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_backgroundRead = read;
+    setEnabled(false);
+    worker->start();
+    return true;
+}
+
+void CPointrelDlg::FinishBackgroundRead() {
+    if (!m_backgroundRead)
+        return;
+    const std::shared_ptr<BackgroundRead> read = m_backgroundRead;
+    {
+        std::unique_lock lock(read->mutex);
+        read->ended.wait(lock, [&read] { return read->done; });
+    }
+    ShowBackgroundRead(read);
+}
+
+void CPointrelDlg::ShowBackgroundRead(const std::shared_ptr<BackgroundRead>& read) {
+    // A read already shown (the wait took it), or one of a window that is going.
+    if (read != m_backgroundRead)
+        return;
+    m_backgroundRead.reset();
+    if (!m_transfer->Importing())
+        setEnabled(true);
+    try {
+        if (read->error)
+            std::rethrow_exception(read->error);
+    } catch (const DatabaseError& error) {
+        m_stepModel->Clear();
+        m_stepsInLoadOrder = false;
+        ShowDatabaseError(error);
+        return;
+    }
+    m_stepModel->SetRows(std::move(read->rows));
+    m_stepStore->AdoptRead(read->versionBefore);
+    m_stepsInLoadOrder = true;
+}
+
+void CPointrelDlg::StopBackgroundRead() {
+    if (!m_backgroundRead)
+        return;
+    const std::shared_ptr<BackgroundRead> read = std::exchange(m_backgroundRead, nullptr);
+    read->cancelled = true;
+    std::unique_lock lock(read->mutex);
+    read->ended.wait(lock, [&read] { return read->done; });
 }
 
 int CPointrelDlg::TopSelectedRow() const {
@@ -106,7 +212,7 @@ std::vector<std::string> ColumnKeys(const StepListModel& model, int column) {
     std::vector<std::string> keys;
     keys.reserve(static_cast<std::size_t>(model.rowCount()));
     for (int row = 0; row < model.rowCount(); ++row)
-        keys.push_back(CodePageSortKey(model.Row(row).Column(column)));
+        keys.push_back(CodePageSortKey(model.Cell(row, column)));
     return keys;
 }
 } // namespace

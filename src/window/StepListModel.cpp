@@ -7,10 +7,13 @@
 #include <QBrush>
 #include <QColor>
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 
 int StepListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.Size());
 }
 
 int StepListModel::columnCount(const QModelIndex& parent) const {
@@ -23,7 +26,7 @@ QVariant StepListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         // A cell shows at most kShownCharacters characters: laying out megabytes of text at every
         // paint would freeze the window. The editor and the database keep the whole text.
-        const std::string& text = Row(index.row()).Column(index.column());
+        const std::string_view text = Cell(index.row(), index.column());
         const std::size_t bytes = std::min(text.size(), kShownCharacters * 4); // UTF-8: at most 4 a character
         QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(bytes));
         if (bytes == text.size() && shown.size() <= static_cast<qsizetype>(kShownCharacters))
@@ -84,42 +87,40 @@ QVariant StepListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 void StepListModel::Clear() {
-    SetRows({});
+    SetRows(PackedStepRows());
 }
 
-void StepListModel::SetRows(std::vector<StepRow> rows) {
+void StepListModel::SetRows(PackedStepRows rows) {
+    const std::size_t heldBefore = m_rows.HeldBytes();
     beginResetModel();
     m_rows = std::move(rows);
     m_marked = m_shownMark = -1;
     endResetModel();
+#ifdef __GLIBC__
+    // A long list freed, or the temporaries of a long read, leave their pages with the allocator,
+    // which keeps them for the process until asked: they go back to the system.
+    if (heldBefore >= kReleaseAfterBytes || m_rows.HeldBytes() >= kReleaseAfterBytes)
+        malloc_trim(0);
+#else
+    (void)heldBefore;
+#endif
+}
+
+void StepListModel::SetRows(const std::vector<StepRow>& rows) {
+    PackedStepRows packed;
+    for (const StepRow& row : rows)
+        packed.Append(row);
+    SetRows(std::move(packed));
 }
 
 void StepListModel::Reorder(const std::vector<std::size_t>& order) {
-    if (order.size() != m_rows.size())
+    if (order.size() != m_rows.Size())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newPlace(order.size());
     for (std::size_t place = 0; place < order.size(); ++place)
         newPlace[order[place]] = static_cast<int>(place);
-    // The rows move in place, along the permutation's cycles: a second list of 100,000 rows would
-    // cost more in fresh memory than the moves themselves.
-    std::vector<bool> placed(order.size());
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (placed[start])
-            continue;
-        StepRow first = std::move(m_rows[start]);
-        std::size_t place = start;
-        for (;;) {
-            placed[place] = true;
-            const std::size_t from = order[place];
-            if (from == start) {
-                m_rows[place] = std::move(first);
-                break;
-            }
-            m_rows[place] = std::move(m_rows[from]);
-            place = from;
-        }
-    }
+    m_rows.Reorder(order);
     for (int* mark : {&m_marked, &m_shownMark})
         if (*mark >= 0)
             *mark = newPlace[static_cast<std::size_t>(*mark)];

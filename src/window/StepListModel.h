@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/StepRows.h"
+#include "rules/PackedStepRows.h"
 #include "rules/StepRecord.h"
 
 #include <QAbstractTableModel>
@@ -20,11 +21,21 @@ public:
     // The longest text a cell shows; a longer one is cut there and ends in an ellipsis.
     static constexpr std::size_t kShownCharacters = 256;
 
+    // Memory freed around a list this long or longer is handed back to the system.
+    static constexpr std::size_t kReleaseAfterBytes = std::size_t{8} << 20;
     void Clear();
-    void SetRows(std::vector<StepRow> rows);
-    const StepRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
-    std::size_t RowCount() const override { return m_rows.size(); }
-    const StepRow& RowAt(std::size_t row) const override { return m_rows[row]; }
+    // The new rows in one step, in the order the list shows them.
+    void SetRows(PackedStepRows rows);
+    void SetRows(const std::vector<StepRow>& rows);
+    StepRow Row(int row) const { return m_rows.Row(static_cast<std::size_t>(row)); }
+    // A cell's text (column 0: the load number), valid until the rows change.
+    std::string_view Cell(int row, int column) const {
+        return m_rows.Column(static_cast<std::size_t>(row), column);
+    }
+    std::int64_t IdAt(int row) const { return m_rows.Id(static_cast<std::size_t>(row)); }
+    std::size_t RowCount() const override { return m_rows.Size(); }
+    StepRow RowAt(std::size_t row) const override { return m_rows.Row(row); }
+    const PackedStepRows& Rows() const { return m_rows; }
     // Reorders the rows: place i takes the row now at order[i]. Selections move with their rows.
     void Reorder(const std::vector<std::size_t>& order);
 
@@ -43,7 +54,7 @@ private:
     void ShowMark();
     void MarkChanged(int row);
 
-    std::vector<StepRow> m_rows;
+    PackedStepRows m_rows;
     int m_marked = -1;
     int m_shownMark = -1; // the mark the views were last told of
     bool m_showPending = false;

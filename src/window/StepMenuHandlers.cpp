@@ -161,10 +161,15 @@ void CPointrelDlg::Import(const std::string& file, std::function<void(const Step
     m_transfer->Import(file, std::move(done));
 }
 
-void CPointrelDlg::ShowImported() {
+void CPointrelDlg::ShowImported(bool inThread) {
     // Written through a connection whose changes the list does not hear of: it is read again.
     m_stepsInLoadOrder = false;
-    InitializeEditor(); // the new steps follow the others, in stored order
+    // The new steps follow the others, in stored order; after an import beside the window, a long
+    // list is read while the window keeps answering.
+    if (inThread)
+        InitializeEditorReadingLater();
+    else
+        InitializeEditor();
 }
 
 void CPointrelDlg::ExportList() {

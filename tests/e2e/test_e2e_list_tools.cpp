@@ -90,27 +90,27 @@ TEST_F(ListTools, APassMarksTheRowWhoseClickComesNextAndClearsTheMarkAtItsEnd) {
     EXPECT_TRUE(MarkedCells(pid).isEmpty());
     x.ClickAt(window->Center(Idc::Execute));
 
-    // The first pass comes 10 s after the start: row "a" is clicked at once, then "b" waits.
+    // The first pass comes 10 s after the start: row "a" is clicked at once, then "b" waits. A reading
+    // asks the program cell by cell, so one taken while the mark moves sees both rows: wait for one
+    // that sees only the new row (a mark left behind still fails the wait).
     QStringList marked;
     ASSERT_TRUE(WaitFor(
         [&] {
             marked = MarkedCells(pid);
-            return marked.contains("b");
+            return marked.contains("b") && !marked.contains("a");
         },
         16000))
         << qPrintable(marked.join(','));
     EXPECT_EQ(target.Presses().size(), 1u);
-    EXPECT_FALSE(marked.contains("a"));
     EXPECT_FALSE(marked.contains("c"));
     EXPECT_TRUE(marked.contains("02")) << "every cell of the row is described";
     ASSERT_TRUE(WaitFor(
         [&] {
             marked = MarkedCells(pid);
-            return marked.contains("c");
+            return marked.contains("c") && !marked.contains("b");
         },
         6000))
         << qPrintable(marked.join(','));
-    EXPECT_FALSE(marked.contains("b"));
     EXPECT_EQ(target.Presses().size(), 2u);
     // The pass ends with the third click: no row is marked until the next one.
     ASSERT_TRUE(WaitFor([&] { return target.Presses().size() == 3; }, 6000));

@@ -81,7 +81,8 @@ protected:
     }
     void Click(int id) { QTest::mouseClick(dlg->Control(id), Qt::LeftButton); }
     QString Cell(int row, int column) const {
-        return QString::fromStdString(dlg->StepModel()->Row(row).Column(column));
+        const std::string_view text = dlg->StepModel()->Cell(row, column);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     QStringList ColumnTexts(int column) const {
         QStringList out;

@@ -120,12 +120,14 @@ protected:
         dialogs.open = path;
         RightClick(-1);
         Choose("导入列表…");
-        // The import runs beside the window; its message comes at its end.
+        // The import runs beside the window; its message comes at its end, and a long list is read
+        // back after it.
         QElapsedTimer waited;
         waited.start();
-        while (dlg->Now().importing && waited.elapsed() < 60000)
+        while ((dlg->Now().importing || dlg->ListLoading()) && waited.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(dlg->Now().importing);
+        ASSERT_FALSE(dlg->ListLoading());
     }
 
     DialogAnswers dialogs;

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 struct Rows final : IStepRows {
     std::vector<StepRow> rows;
     std::size_t RowCount() const override { return rows.size(); }
-    const StepRow& RowAt(std::size_t row) const override { return rows[row]; }
+    StepRow RowAt(std::size_t row) const override { return rows[row]; }
     void Add(const std::string& x, const std::string& delay, const std::string& kind = "单击鼠标\\0") {
         rows.push_back(StepRow{"", StepRecord{"", "", x, "5", delay, kind, "左键\\1"}, 0});
     }

@@ -12,7 +12,7 @@
 namespace {
 struct Rows final : IStepRows {
     std::size_t RowCount() const override { return rows.size(); }
-    const StepRow& RowAt(std::size_t row) const override { return rows[row]; }
+    StepRow RowAt(std::size_t row) const override { return rows[row]; }
     std::vector<StepRow> rows;
 };
 

@@ -228,3 +228,93 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST_F(StepStoreTest, AReadInPartsLetsAWriterThroughAndNeverMixesTwoStatesOfTheFile) {
+    for (int i = 4; i <= 7; ++i)
+        db.AddStep({QStringLiteral("0%1").arg(i), QStringLiteral("S%1").arg(i), "1", "2", "0", "单击鼠标\\0",
+                    "左键\\1"});
+    db.Exec("INSERT INTO configuration_table (program_name) VALUES ('before')");
+    // What another program does before each part but the first (parts of 2 rows: 4 parts), what the
+    // read then gives, and how often it gave way.
+    struct Case {
+        const char* meanwhile;
+        std::function<void(const TestDatabase&, int part)> change;
+        QStringList rows;
+        int waits;
+    };
+    const QStringList all = {"1 01 01 A",  "2 02 02 B",  "3 03 03 C", "4 04 04 S4",
+                             "5 05 05 S5", "6 06 06 S6", "7 07 07 S7"};
+    QStringList firstRenamed = all;
+    firstRenamed[0] = "1 01 01 renamed";
+    const Case cases[] = {
+        {"nothing", [](const TestDatabase&, int) {}, all, 3},
+        // The writer comes in between two parts, on a connection of its own that would wait for
+        // the whole read were it one: the read starts again and shows the file after the write.
+        {"a setting written",
+         [](const TestDatabase& d, int part) {
+             if (part == 1)
+                 d.Exec("UPDATE configuration_table SET program_name = 'during'");
+         },
+         all, 1 + 3},
+        {"a step already read renamed",
+         [](const TestDatabase& d, int part) {
+             if (part == 2)
+                 d.Exec("UPDATE record_table SET Str_title = 'renamed' WHERE rowid = 1");
+         },
+         firstRenamed, 2 + 3},
+        {"a step removed and one added at the end",
+         [](const TestDatabase& d, int part) {
+             if (part == 3)
+                 d.Exec("DELETE FROM record_table WHERE rowid = 2;"
+                        "INSERT INTO record_table VALUES ('08','S8','1','2','0','单击鼠标\\0','左键\\1')");
+         },
+         {"1 01 01 A", "3 02 03 C", "4 03 04 S4", "5 04 05 S5", "6 05 06 S6", "7 06 07 S7", "8 07 08 S8"},
+         3 + 3},
+        // A file that changes before every part: after a few starts the rest is read in one go.
+        {"a write before every part",
+         [](const TestDatabase& d, int) { d.Exec("UPDATE record_table SET Str_x_axis = Str_x_axis + 1"); },
+         all, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        int waits = 0;
+        int part = 0;
+        StepStore store(connection);
+        const PackedStepRows rows = store.ReadRows(2, [&] {
+            ++waits;
+            c.change(db, ++part);
+            return true;
+        });
+        QStringList read;
+        for (std::size_t row = 0; row < rows.Size(); ++row)
+            read << QStringLiteral("%1 %2 %3 %4")
+                        .arg(rows.Id(row))
+                        .arg(QString::fromUtf8(rows.Column(row, 0).data(),
+                                               qsizetype(rows.Column(row, 0).size())))
+                        .arg(QString::fromUtf8(rows.Column(row, 1).data(),
+                                               qsizetype(rows.Column(row, 1).size())))
+                        .arg(QString::fromUtf8(rows.Column(row, 2).data(),
+                                               qsizetype(rows.Column(row, 2).size())));
+        EXPECT_EQ(read, c.rows);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_FALSE(store.ChangedSinceRead());
+        // Back to the state each case starts from.
+        db.Exec("DELETE FROM record_table WHERE rowid = 8");
+        db.Exec("UPDATE record_table SET Str_title = 'A' WHERE rowid = 1");
+        db.Exec("UPDATE record_table SET Str_x_axis = '1'");
+        if (db.Column("SELECT count(*) FROM record_table WHERE rowid = 2") == QStringList{"0"})
+            db.Exec(
+                "INSERT INTO record_table (rowid, Serialnumber, Str_title, Str_x_axis, Str_y_axis, "
+                "Str_delay, "
+                "Str_execution, Str_implement_way) VALUES (2,'02','B','1','2','0','单击鼠标\\0','左键\\1')");
+    }
+    EXPECT_EQ(db.Column("SELECT program_name FROM configuration_table"), QStringList{"during"});
+}
+
+TEST_F(StepStoreTest, AReadInPartsThatIsToldToStopGivesNothing) {
+    StepStore store(connection);
+    int parts = 0;
+    EXPECT_EQ(store.ReadRows(1, [&] { return ++parts < 2; }).Size(), 0u);
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(store.ReadRows(1).Size(), 3u);
+}

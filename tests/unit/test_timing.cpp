@@ -28,7 +28,7 @@ struct Fields final : ITimingFields {
 
 struct Rows final : IStepRows {
     std::size_t RowCount() const override { return rows.size(); }
-    const StepRow& RowAt(std::size_t row) const override { return rows[row]; }
+    StepRow RowAt(std::size_t row) const override { return rows[row]; }
     void Delays(std::initializer_list<const char*> delays) {
         for (const char* delay : delays) {
             StepRow row;
