@@ -1,11 +1,12 @@
 #include "app/PointrelApp.h"
 #include "app/CommandLine.h"
+#include "app/RequestAnswers.h"
 #include "controllers/ExecutionCycle.h"
 #include "rules/Texts.h"
 #include "window/QText.h"
 
+#include "platform/ExecutableFile.h"
 #include "platform/PlatformServices.h"
-#include "platform/posix/ExecutableFile.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "storage/GrantStore.h"
@@ -21,17 +22,16 @@
 #include <thread>
 
 namespace {
-// Which copy's list a command changed or read: the running one may be another copy of the program.
-std::string WithDataFile(const std::string& message, const std::string& databaseFile) {
-    return message + "\n" + std::string(Texts::kTransferDataFile) + databaseFile;
-}
-
 const QString kAlreadyRunning = QText(Texts::kAlreadyRunning);
 const QString kLockUnusable = QText(Texts::kLockUnusable);
 const QString kNoDatabase = QText(Texts::kNoDatabase);
 } // namespace
 
-CPointrelApp::CPointrelApp(std::string databaseFile) : m_databaseFile(std::move(databaseFile)) {}
+CPointrelApp::CPointrelApp(std::string databaseFile)
+    : m_databaseFile(std::move(databaseFile)), m_answers(m_databaseFile, [this](std::function<void()> task) {
+          if (m_mainWindow)
+              QTimer::singleShot(0, m_mainWindow.get(), std::move(task));
+      }) {}
 
 CPointrelApp::~CPointrelApp() = default;
 
@@ -82,12 +82,12 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     // Listening from here on: while a box of the start-up stands, a command learns that this copy
     // holds the file and why it does not act, and a second start finds it.
     guard.ListenForRequests(
-        [this](const std::string& request, const HolderReply& reply) { AnswerRequest(request, reply); });
+        [this](const std::string& request, const HolderReply& reply) { m_answers.Answer(request, reply); });
     try {
         m_pConnection = std::make_unique<Connection>();
         m_pConnection->Open(m_databaseFile);
     } catch (const DatabaseError&) {
-        m_startFailure = std::string(Texts::kNoDatabase);
+        m_answers.SetStartFailure(std::string(Texts::kNoDatabase));
         boxes.Warning(nullptr, kNoDatabase);
         return nullptr;
     }
@@ -108,6 +108,7 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
                 }
             });
     m_mainWindow = std::make_unique<CPointrelDlg>(*m_pConnection, *m_platform, *m_clock);
+    m_answers.SetCommands(m_mainWindow.get());
     m_mainWindow->OnInitDialog();
     m_mainWindow->show();
     // The window still serves for editing; the person learns at once why nothing will click.
@@ -116,100 +117,6 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
     if (m_platform->notice)
         boxes.Warning(m_mainWindow.get(), *m_platform->notice);
     return m_mainWindow.get();
-}
-
-void CPointrelApp::AnswerRequest(const std::string& request, const HolderReply& reply) {
-    CPointrelDlg* window = m_mainWindow.get();
-    if (!window) {
-        reply({true, 1, m_startFailure.empty() ? std::string(Texts::kCommandNoAnswer) : m_startFailure});
-        return;
-    }
-    const CommandLine command = ParseRequest(request);
-    if (command.kind == CommandKind::Invalid) {
-        reply({true, 2, command.error.empty() ? std::string(Texts::kCommandUnknownRequest) : command.error});
-        return;
-    }
-    // An import in progress owns the list; only the window may be brought back meanwhile.
-    if (window->Importing() && command.kind != CommandKind::Show) {
-        reply({true, 1, std::string(Texts::kCommandWhileBusy)});
-        return;
-    }
-    // A long list is read in the background: a command would act on the empty list shown meanwhile.
-    if (window->ListLoading() && command.kind != CommandKind::Show) {
-        reply({true, 1, std::string(Texts::kCommandWhileLoading)});
-        return;
-    }
-    // Such a name means this copy's own output or input here, never the command's.
-    if ((command.kind == CommandKind::Export || command.kind == CommandKind::Import) &&
-        NamesOwnDescriptor(command.file)) {
-        const std::string refused =
-            command.kind == CommandKind::Export
-                ? Texts::ExportFailed(command.file, Texts::kNotAPlainFile)
-                : std::string(Texts::kImportRefused) + std::string(Texts::kFileNotRegular) + command.file;
-        reply({true, 1, WithDataFile(refused, m_databaseFile)});
-        return;
-    }
-    if (command.kind == CommandKind::Export) {
-        const StepTransferResult result = window->ExportToFile(command.file);
-        reply({true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)});
-        return;
-    }
-    if (command.kind == CommandKind::Import) {
-        // Through the window, so that its list follows (refused while the cycle runs); a long file is
-        // read while the window keeps answering, and the answer follows at its end.
-        window->ImportFromFileLater(command.file, [this, reply](const StepTransferResult& result) {
-            reply({true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)});
-        });
-        return;
-    }
-    // The F-key actions. Whatever box one would open waits until the answer has gone out; its text is
-    // the answer, and a failure.
-    QStringList said;
-    window->CollectMessages(&said);
-    std::string done;
-    switch (command.kind) {
-    case CommandKind::Show:
-        window->ShowMainWindow();
-        break;
-    case CommandKind::Capture: {
-        const bool wasCapturing = window->Capturing();
-        window->OnHotKey(kHotKeyCapture);
-        // Where capture goes through an overlay it waits for the cycle's end: said, not silent.
-        if (!wasCapturing && !window->Capturing())
-            said << QText(Texts::kCaptureWhileRunning);
-        done = window->Capturing() ? Texts::kCaptureStarted : Texts::kCaptureEnded;
-        break;
-    }
-    case CommandKind::Run: {
-        // A start that waits for the desktop's consent is switched on, not yet running.
-        const auto& cycle = window->Cycle();
-        const bool wasOn = cycle.Running() || cycle.WaitingForPointer();
-        window->OnHotKey(kHotKeyRun);
-        const bool running = cycle.Running();
-        const bool waiting = !running && cycle.WaitingForPointer();
-        if (!wasOn && !running && !waiting && window->StepModel()->rowCount() == 0 && said.isEmpty())
-            said << QText(Texts::kRunNoSteps);
-        done = running ? Texts::kRunStarted : waiting ? Texts::kRunAwaitingPointer : Texts::kRunStopped;
-        break;
-    }
-    case CommandKind::Window:
-        window->OnHotKey(kHotKeyWindow);
-        done = window->isVisible() && !window->isMinimized() ? Texts::kWindowShown : Texts::kWindowHidden;
-        break;
-    case CommandKind::Quit:
-        // After the answer has gone out: the exit path ends the process where it stands.
-        QTimer::singleShot(0, window, [window] { window->OnHotKey(kHotKeyQuit); });
-        done = Texts::kQuitting;
-        break;
-    default:
-        break;
-    }
-    window->CollectMessages(nullptr);
-    if (!said.isEmpty()) {
-        reply({true, 1, said.join(QLatin1Char('\n')).toStdString()});
-        return;
-    }
-    reply({true, 0, done});
 }
 
 HolderAnswer CPointrelApp::TransferWithoutWindow(const CommandLine& command, IInstanceGuard& guard,
@@ -257,6 +164,7 @@ void CPointrelApp::CloseConnection() {
 }
 
 int CPointrelApp::ExitInstance() {
+    m_answers.SetCommands(nullptr);
     m_mainWindow.reset();
     CloseConnection();
     m_pConnection.reset();

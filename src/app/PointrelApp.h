@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/RequestAnswers.h"
 #include "controllers/Clock.h"
 #include "platform/InstanceGuard.h"
 
@@ -36,10 +37,6 @@ public:
     // The same as text, for display (bytes that are not UTF-8 do not survive it).
     static QString DatabasePath();
 
-    // A request from a later copy or a command, answered by the window: the F-key actions, or showing
-    // the window.
-    // The answer is given before any box of the action opens; an import answers at its end.
-    void AnswerRequest(const std::string& request, const HolderReply& reply);
     // An export or import with no copy running: on the database file directly, with the guard held
     // meanwhile (a copy that started in between is asked instead). An export to "-" reads the file
     // into standard output, running copy or not.
@@ -50,7 +47,8 @@ private:
     void CloseConnection();
 
     std::string m_databaseFile;
-    std::string m_startFailure; // why the start ended without a window, for a command that asks
+    // The channel's answers, through the window's commands once it is there.
+    RequestAnswers m_answers;
 
     // Before the connection, so that it goes after it: the guard may hold the database file open,
     // and closing that while SQLite has the file open would drop SQLite's locks.

@@ -1,8 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/PointrelApp.h"
+#include "platform/MessageBoxes.h"
 #include "platform/PlatformServices.h"
-#include "platform/qt/QtMessageBoxes.h"
 #include "window/PointrelDlg.h"
 
 #include <QApplication>
@@ -37,7 +37,8 @@ int main(int argc, char* argv[]) {
     if (!window)
         return app.ExitInstance();
     // The end of the session ends the program through its exit path, the database closed.
-    HandleTerminationRequests([window] { window->OnCancel(); });
+    IApplicationCommands& commands = *window;
+    HandleTerminationRequests([&commands] { commands.Quit(); });
     QApplication::exec();
     return app.ExitInstance();
 }

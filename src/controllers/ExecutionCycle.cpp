@@ -141,7 +141,7 @@ void ExecutionCycle::ContinuePass() {
         const StepRow& row = m_rows.RowAt(m_pass.row);
         if (!m_pass.waited) {
             emit rowAboutToBeClicked(static_cast<int>(m_pass.row));
-            const int delay = ReadNumber(row.Column(5));
+            const int delay = ReadNumber(row.record.Str_delay);
             if (delay > 0) {
                 m_pass.deadline += std::chrono::milliseconds(SecondsToMilliseconds(delay));
                 const auto remaining = m_pass.deadline - m_clock.Now();
@@ -180,8 +180,9 @@ void ExecutionCycle::EndPass() {
 }
 
 bool ExecutionCycle::ClickStep(const StepRow& row, const BatchOptions& batch) {
-    return Click(ChooseClick(batch, row.Column(6), row.Column(7)), ReadNumber(row.Column(3)),
-                 ReadNumber(row.Column(4)));
+    const StepRecord& step = row.record;
+    return Click(ChooseClick(batch, step.Str_execution, step.Str_implement_way), ReadNumber(step.Str_x_axis),
+                 ReadNumber(step.Str_y_axis));
 }
 
 void ExecutionCycle::TestStep(const StepRow& row, const BatchOptions& batch) {

@@ -6,6 +6,9 @@
 class IAutostart {
 public:
     virtual ~IAutostart() = default;
+    // Whether an entry can start the executable at that path at all (a launcher cannot start every
+    // path); where not, Enable is not tried.
+    virtual bool CanStart(const std::string& executablePath) const = 0;
     // Writes the entry that starts exactly this executable at log-on; false when it cannot be written.
     virtual bool Enable(const std::string& name, const std::string& executablePath) = 0;
     // Removes the entry; false when it is still there afterwards.

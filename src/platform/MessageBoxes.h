@@ -13,3 +13,7 @@ public:
     // Yes and No with a caption of its own; true for Yes.
     virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
 };
+
+// Loads the toolkit's own Simplified Chinese texts, so that standard buttons read 确定, 是, 否.
+// False when the translation is not installed (the buttons then keep their English texts).
+bool LoadToolkitTranslation();

@@ -1,10 +1,10 @@
 #include "platform/PlatformServices.h"
 
+#include "platform/ExecutableFile.h"
 #include "platform/none/NoDesktopWindow.h"
 #include "platform/none/NoHotKeys.h"
 #include "platform/none/UnavailablePointer.h"
 #include "platform/posix/EndProcess.h"
-#include "platform/posix/ExecutableFile.h"
 #include "platform/posix/FileLockInstanceGuard.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/qt/QtMessageBoxes.h"

@@ -60,6 +60,3 @@ std::string RestoredContent(std::string_view cell);
 // The first step whose order one of the present steps holds already.
 std::optional<CsvProblem> FindOrderInList(const std::vector<CsvStep>& steps,
                                           const std::unordered_set<std::string>& presentOrders);
-
-// Whether bytes are UTF-8 (no overlong forms, no surrogates); where the first bad byte is otherwise.
-bool IsUtf8(std::string_view bytes, std::size_t* badOffset = nullptr);

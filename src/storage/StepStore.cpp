@@ -225,19 +225,20 @@ StepStore::Outcome StepStore::WriteIfUnchanged(std::int64_t id, const StepRecord
     return InTransaction([&] { return StillHolds(id, shown); }, write) ? Outcome::Done : Outcome::Changed;
 }
 
+void StepStore::WriteFields(std::int64_t id, const StepRecord& values) {
+    // The order number of a step never changes.
+    QSqlQuery query = Prepared(m_db, QStringLiteral("UPDATE record_table SET Str_title = ?, Str_x_axis = ?, "
+                                                    "Str_y_axis = ?, Str_delay = ?, Str_execution = ?, "
+                                                    "Str_implement_way = ? WHERE rowid = ?"));
+    for (const std::string* field : {&values.Str_title, &values.Str_x_axis, &values.Str_y_axis,
+                                     &values.Str_delay, &values.Str_execution, &values.Str_implement_way})
+        query.addBindValue(Text(*field));
+    query.addBindValue(static_cast<qint64>(id));
+    Exec(query);
+}
+
 StepStore::Outcome StepStore::Update(std::int64_t id, const StepRecord& shown, const StepRecord& values) {
-    return WriteIfUnchanged(id, shown, [&] {
-        // The order number of a step never changes.
-        QSqlQuery query =
-            Prepared(m_db, QStringLiteral("UPDATE record_table SET Str_title = ?, Str_x_axis = ?, "
-                                          "Str_y_axis = ?, Str_delay = ?, Str_execution = ?, "
-                                          "Str_implement_way = ? WHERE rowid = ?"));
-        for (const std::string* field : {&values.Str_title, &values.Str_x_axis, &values.Str_y_axis,
-                                         &values.Str_delay, &values.Str_execution, &values.Str_implement_way})
-            query.addBindValue(Text(*field));
-        query.addBindValue(static_cast<qint64>(id));
-        Exec(query);
-    });
+    return WriteIfUnchanged(id, shown, [&] { WriteFields(id, values); });
 }
 
 StepStore::Outcome StepStore::Delete(std::int64_t id, const StepRecord& shown) {
@@ -251,19 +252,8 @@ StepStore::Outcome StepStore::Delete(std::int64_t id, const StepRecord& shown) {
 StepStore::Outcome StepStore::SwapPlaces(const StoredStep& a, const StoredStep& b) {
     const auto check = [&] { return StillHolds(a.id, a.record) && StillHolds(b.id, b.record); };
     const auto write = [&] {
-        QSqlQuery query =
-            Prepared(m_db, QStringLiteral("UPDATE record_table SET Str_title = ?, Str_x_axis = ?, "
-                                          "Str_y_axis = ?, Str_delay = ?, Str_execution = ?, "
-                                          "Str_implement_way = ? WHERE rowid = ?"));
-        for (const auto& [place, step] : {std::pair{&a, &b.record}, std::pair{&b, &a.record}}) {
-            int column = 0;
-            for (const std::string* field :
-                 {&step->Str_title, &step->Str_x_axis, &step->Str_y_axis, &step->Str_delay,
-                  &step->Str_execution, &step->Str_implement_way})
-                query.bindValue(column++, Text(*field));
-            query.bindValue(column, static_cast<qint64>(place->id));
-            Exec(query);
-        }
+        WriteFields(a.id, b.record);
+        WriteFields(b.id, a.record);
     };
     return InTransaction(check, write) ? Outcome::Done : Outcome::Changed;
 }

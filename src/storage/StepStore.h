@@ -86,6 +86,8 @@ private:
     // Whether the step with that id holds `shown` now.
     bool StillHolds(std::int64_t id, const StepRecord& shown);
     QSqlQuery PreparedInsert();
+    // Writes every field but the order number into the step with that id.
+    void WriteFields(std::int64_t id, const StepRecord& values);
     // Runs `write` in one write transaction when `check` says yes; commits, or rolls back (also on a
     // throw).
     template <class Check, class Write> bool InTransaction(Check check, Write write);

@@ -1,7 +1,6 @@
-// Start with the system: check box 1033 writes or removes the user's autostart entry; the box, the
+// Start with the system: Idc::Autostart writes or removes the user's autostart entry; the box, the
 // stored flag and the entry always agree.
 #include "platform/PlatformServices.h"
-#include "platform/xdg/DesktopEntry.h"
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
@@ -22,7 +21,7 @@ const QString kNotStarted = QText(Texts::kAutostartNotStarted);
 bool CPointrelDlg::WriteAutostartEntry() {
     const std::string& executable = m_platform.executablePath;
     QString failure;
-    if (!LaunchersCanStart(executable))
+    if (!m_platform.autostart->CanStart(executable))
         failure = kPathUnfit;
     else if (!m_platform.autostart->Enable(kAutostartName, executable))
         failure = kCannotWrite;
@@ -36,7 +35,7 @@ bool CPointrelDlg::WriteAutostartEntry() {
 
 void CPointrelDlg::RestoreAutostartEntry() {
     if (ControlAs<QCheckBox>(Idc::Autostart)->isChecked() &&
-        (!LaunchersCanStart(m_platform.executablePath) ||
+        (!m_platform.autostart->CanStart(m_platform.executablePath) ||
          !m_platform.autostart->IsEnabledFor(kAutostartName, m_platform.executablePath)))
         WriteAutostartEntry();
 }
@@ -59,6 +58,6 @@ void CPointrelDlg::OnAutostartClicked() {
         SetCheckSilently(Idc::Autostart, true);
         SaveSetting(Setting::Autostart, "1");
     }
-    UpdateData(false);
+    PutEditorValues();
     InitializeEditor();
 }

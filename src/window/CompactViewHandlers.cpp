@@ -1,4 +1,4 @@
-// The compact view, switched by a click on static 1024, and the text colours of the window.
+// The compact view, switched by a click on Idc::CompactSwitch, and the text colours of the window.
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
@@ -46,7 +46,7 @@ void CPointrelDlg::ApplyControlColours() {
 }
 
 void CPointrelDlg::ApplyTimingColours() {
-    const QColor timing = m_timingValid ? QColor(0, 0, 0) : QColor(255, 0, 0);
+    const QColor timing = m_timing->Valid() ? QColor(0, 0, 0) : QColor(255, 0, 0);
     SetTextColour(Control(Idc::Period), QPalette::Text, timing);
     SetTextColour(Control(Idc::Delay), QPalette::Text, timing);
 }

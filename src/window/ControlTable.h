@@ -45,6 +45,8 @@ inline constexpr int ButtonLabel = 1037;
 inline constexpr int Button = 1038;
 inline constexpr int BatchButton = 1039;
 inline constexpr int Static = -1; // the unnumbered labels
+// The step editor's fields, in the order of its values.
+inline constexpr int EditorFields[5] = {Order, Content, X, Y, Delay};
 } // namespace Idc
 
 // kNumberFieldLength and kNoteFieldLength (rules/StepRules.h): a paste of megabytes is cut there as

@@ -37,15 +37,15 @@ void CPointrelDlg::ToggleExecution() {
         return;
     }
     const int period = ReadNumber(FieldText(Idc::Period).toStdString());
-    SetTimingValid(true);
+    m_timing->SetValid(true);
     m_cycle->resetSeconds();
     if (m_stepModel->rowCount() == 0) {
         m_cycle->SetSwitchedOn(false);
         ShowExecutionState();
         return;
     }
-    if (const int refused = PeriodRefusedAt(period)) {
-        SetTimingValid(false);
+    if (const int refused = m_timing->PeriodRefusedAt(period)) {
+        m_timing->SetValid(false);
         ShowMessage(this, QString::fromStdString(PeriodMessage(refused)));
         Control(Idc::Period)->setFocus();
         return;
@@ -57,7 +57,7 @@ void CPointrelDlg::ToggleExecution() {
     InitializeEditor();
     const char* value = nullptr;
     if (!on) {
-        EndOverlayCaptureForRun();
+        m_capture->endForRun();
         // The batch check boxes cannot change while the cycle runs.
         m_cycle->start(period, CurrentBatchOptions());
         for (const int id : kCycleControls)
@@ -108,14 +108,6 @@ bool CPointrelDlg::PassRunning() const {
     return m_cycle->PassActive();
 }
 
-int CPointrelDlg::PeriodRefusedAt(int period) const {
-    std::vector<int> delays;
-    delays.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
-    for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        delays.push_back(ReadNumber(m_stepModel->Cell(row, 5)));
-    return FirstRowRefusingPeriod(period, delays);
-}
-
 void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, Setting field) {
     auto* box = ControlAs<QCheckBox>(checkBoxId);
     const std::string text = FlagText(box->isChecked());
@@ -126,7 +118,7 @@ void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, Setting field) {
         Control(Idc::BatchButton)->setEnabled(on);
     }
     ShowBatchCaptions();
-    UpdateData(false);
+    PutEditorValues();
     InitializeEditor();
 }
 

@@ -1,17 +1,16 @@
-// The global hot keys F1 to F4.
+// The application's commands, and the global keys F1 to F4 that give them.
+#include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
 #include "platform/PlatformServices.h"
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
+#include "window/StepListModel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QShortcut>
 #include <cstdio>
-
-namespace {
-constexpr int kHotKeyBase = 1000; // F1 is hot key 1001
-} // namespace
 
 void CPointrelDlg::RegisterHotKeys() {
     // The same four keys act while this window has the focus: where global keys cannot be had (every
@@ -22,11 +21,10 @@ void CPointrelDlg::RegisterHotKeys() {
         auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1 + functionKey - 1), this);
         shortcut->setContext(Qt::WindowShortcut);
         shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this,
-                [this, functionKey] { OnHotKey(kHotKeyBase + functionKey); });
+        connect(shortcut, &QShortcut::activated, this, [this, functionKey] { OnFunctionKey(functionKey); });
     }
     const std::vector<std::string> taken =
-        m_platform.hotKeys->Register([this](int functionKey) { OnHotKey(kHotKeyBase + functionKey); });
+        m_platform.hotKeys->Register([this](int functionKey) { OnFunctionKey(functionKey); });
     if (taken.empty())
         return;
     // Said where a person looks for the keys, without a box at every start.
@@ -39,31 +37,75 @@ void CPointrelDlg::RegisterHotKeys() {
     Control(Idc::KeyHelp)->setToolTip(QText(Texts::kKeysTaken) + keys);
 }
 
-void CPointrelDlg::OnHotKey(int hotKeyId) {
-    // An import owns the list until its end, and a list being read is not there yet: capture and the
-    // cycle wait.
-    if ((m_importing || ListLoading()) && (hotKeyId == kHotKeyCapture || hotKeyId == kHotKeyRun))
-        return;
-    switch (hotKeyId) {
-    case kHotKeyCapture:
-        ToggleCapture();
+void CPointrelDlg::OnFunctionKey(int functionKey) {
+    switch (functionKey) {
+    case 1:
+        Capture();
         break;
-    case kHotKeyRun:
-        ToggleExecution();
+    case 2:
+        Run();
         break;
-    case kHotKeyWindow:
-        // F3 acts on what the person sees: a shown window hides, a hidden or minimised one comes
-        // back, however it got there (the icon's menu, minimising, a second start).
-        m_visibility->toggle();
+    case 3:
+        ToggleWindow();
         break;
-    case kHotKeyQuit:
-        OnCancel();
-        return;
+    case 4:
+        Quit();
+        break;
     default:
         break;
     }
+}
+
+void CPointrelDlg::BringToFrontIfShown() {
     if (isVisible() && !isMinimized()) {
         raise();
         activateWindow();
     }
+}
+
+void CPointrelDlg::Capture() {
+    // An import owns the list until its end, and a list being read is not there yet: capture and the
+    // cycle wait.
+    if (m_transfer->Importing() || ListLoading())
+        return;
+    m_capture->toggle();
+    BringToFrontIfShown();
+}
+
+void CPointrelDlg::Run() {
+    if (m_transfer->Importing() || ListLoading())
+        return;
+    ToggleExecution();
+    BringToFrontIfShown();
+}
+
+void CPointrelDlg::ToggleWindow() {
+    // F3 acts on what the person sees: a shown window hides, a hidden or minimised one comes back,
+    // however it got there (the icon's menu, minimising, a second start).
+    m_visibility->toggle();
+    BringToFrontIfShown();
+}
+
+void CPointrelDlg::ShowWindow() {
+    m_visibility->show();
+}
+
+void CPointrelDlg::HideWindow() {
+    m_visibility->hide();
+}
+
+void CPointrelDlg::Quit() {
+    OnCancel();
+}
+
+IApplicationCommands::State CPointrelDlg::Now() const {
+    State state;
+    state.importing = m_transfer->Importing();
+    state.loading = ListLoading();
+    state.capturing = m_capture->Capturing();
+    state.running = m_cycle->Running();
+    state.awaitingPointer = m_cycle->WaitingForPointer();
+    state.windowShown = isVisible() && !isMinimized();
+    state.steps = m_stepModel->rowCount();
+    return state;
 }

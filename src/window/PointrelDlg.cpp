@@ -3,6 +3,10 @@
 #include "window/QText.h"
 
 #include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
+#include "controllers/StepEditor.h"
+#include "controllers/StoredSettings.h"
+#include "controllers/TestClick.h"
 #include "controllers/Visibility.h"
 #include "platform/NotificationIcon.h"
 #include "platform/PlatformServices.h"
@@ -60,15 +64,17 @@ QFont WindowFont() {
     font.setPointSize(9);
     return font;
 }
-
-constexpr int kEditIds[5] = {Idc::Order, Idc::Content, Idc::X, Idc::Y, Idc::Delay};
 } // namespace
 
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
                            QWidget* parent)
-    : QWidget(parent), m_connection(connection), m_platform(platform),
-      m_settings(std::make_unique<SettingsStore>()), m_hIcon(ProgramIcon()), m_clock(clock),
-      m_captureTimer(clock.CreateTimer(false)) {
+    : QWidget(parent), m_connection(connection), m_platform(platform), m_hIcon(ProgramIcon()),
+      m_clock(clock) {
+    // Its timer first: due at the same moment as the cycle's, it runs before them.
+    m_capture = new PointerCapture(
+        *m_platform.pointer, m_platform.captureSurface.get(), m_clock, *this,
+        [this] { return m_cycle->Running(); }, this);
+    m_storedSettings = new StoredSettings(*this, !m_platform.clickUnavailable, this);
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -81,25 +87,34 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     BuildControls();
     m_cycle = new ExecutionCycle(*m_platform.pointer, m_clock, *m_stepModel, this);
     m_cycle->SetPointerAccess(m_platform.pointerAccess);
-    m_captureTimer->onTimeout = [this] { CaptureTick(); };
+    m_timing = new Timing(
+        *this, *m_stepModel, [this](const std::string& period) { SaveSetting(Setting::Period, period); },
+        this);
     m_fileDialogs = CreateQtFileDialogs();
-    m_testClickTimer = m_clock.CreateTimer(true);
+    // The delay rule of an import holds against the period the window shows.
+    m_transfer = new ListTransfer(
+        m_connection, [this] { return FieldText(Idc::Period).toStdString(); },
+        [this] { return m_cycle->Running(); }, this);
+    m_testClick = new TestClick(
+        *m_cycle, m_clock, m_platform.clickUnavailable,
+        [this](const QString& text) { ShowMessage(this, text); }, [this] { return CurrentBatchOptions(); },
+        this);
     BuildStepMenu();
     WireEvents();
     m_platform.desktopWindow->KeepOffTaskbar(static_cast<std::uintptr_t>(winId()));
     m_trayIcon = m_platform.createNotificationIcon(m_hIcon, this);
-    m_trayIcon->onDoubleClick = [this] { ShowMainWindow(); };
+    m_trayIcon->onDoubleClick = [this] { ShowWindow(); };
     m_trayIcon->onCommand = [this](int command) {
         if (command == INotificationIcon::kShow)
-            ShowMainWindow();
+            ShowWindow();
         else if (command == INotificationIcon::kHide)
-            HideMainWindow();
+            HideWindow();
         else if (command == INotificationIcon::kExit)
-            OnCancel();
+            Quit();
     };
     m_visibility = new Visibility(
         *m_trayIcon, *this, m_clock,
-        [this](const std::string& value) { TrySaveSetting(Setting::Visible, value); }, this);
+        [this](const std::string& value) { SaveSetting(Setting::Visible, value); }, this);
     m_visibility->SetMinimiseUnavailable(!m_platform.canMinimise);
     m_visibility->FollowCycle(*m_cycle);
     // The key filter sees every key press of the application before it is dispatched.
@@ -172,7 +187,7 @@ void CPointrelDlg::BuildControls() {
             auto* label = new QLabel(caption, this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(spec.styles & Style::Wrap);
-            // The compact-view switch stands right beside the caption of check box 1033: centred in
+            // The compact-view switch stands right beside the caption of Idc::Autostart: centred in
             // its box, its text keeps a gap on both sides.
             const Qt::Alignment horizontal = spec.id == Idc::CompactSwitch ? Qt::AlignHCenter : Qt::AlignLeft;
             label->setAlignment(horizontal |
@@ -244,24 +259,25 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::Load, &CPointrelDlg::LoadSteps);
     onClick(Idc::Initialize, &CPointrelDlg::InitializeEditor);
     onClick(Idc::Sort, &CPointrelDlg::SortByOrder);
-    onClick(Idc::Execute, &CPointrelDlg::ToggleExecution);
+    onClick(Idc::Execute, &CPointrelDlg::Run);
     onClick(Idc::BatchClickKind, &CPointrelDlg::OnBatchClickKindClicked);
     onClick(Idc::BatchMode, &CPointrelDlg::OnBatchModeClicked);
     onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
-    onClick(Idc::LoadSettings, &CPointrelDlg::LoadSettings);
-    onClick(Idc::Cancel, &CPointrelDlg::OnCancel);
+    if (auto* button = ControlAs<QAbstractButton>(Idc::LoadSettings))
+        connect(button, &QAbstractButton::clicked, m_storedSettings, &StoredSettings::load);
+    onClick(Idc::Cancel, &CPointrelDlg::Quit);
     onClick(Idc::Add, &CPointrelDlg::AddStep);
     onClick(Idc::Update, &CPointrelDlg::UpdateStep);
-    onClick(Idc::Capture, &CPointrelDlg::ToggleCapture);
+    onClick(Idc::Capture, &CPointrelDlg::Capture);
     onClick(Idc::Autostart, &CPointrelDlg::OnAutostartClicked);
     connect(m_stepList, &QAbstractItemView::doubleClicked, this, &CPointrelDlg::DeleteStep);
     // Every change of an edit's text runs its rule, whether typed, pasted or set by the program.
     for (const int id : {Idc::Order, Idc::X, Idc::Y})
         connect(ControlAs<QLineEdit>(id), &QLineEdit::textChanged, this,
                 [this, id] { NumericFieldFilter(id); });
-    connect(ControlAs<QLineEdit>(Idc::Delay), &QLineEdit::textChanged, this, &CPointrelDlg::OnDelayChanged);
-    connect(ControlAs<QLineEdit>(Idc::Period), &QLineEdit::textChanged, this, &CPointrelDlg::OnPeriodChanged);
-    // Static 1024 reports its clicks.
+    connect(ControlAs<QLineEdit>(Idc::Delay), &QLineEdit::textChanged, m_timing, &Timing::delayChanged);
+    connect(ControlAs<QLineEdit>(Idc::Period), &QLineEdit::textChanged, m_timing, &Timing::periodChanged);
+    // Idc::CompactSwitch reports its clicks.
     Control(Idc::CompactSwitch)->installEventFilter(this);
     Control(Idc::CompactSwitch)->setCursor(Qt::PointingHandCursor);
     ApplyControlColours();
@@ -283,6 +299,10 @@ void CPointrelDlg::WireEvents() {
             [this] { ShowMessage(this, QText(Texts::kClickFailed)); });
     connect(m_cycle, &ExecutionCycle::stopped, this, &CPointrelDlg::UpdateStepMenu);
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
+    // While an import runs the window is disabled: it owns the list until its end.
+    connect(m_transfer, &ListTransfer::importingChanged, this,
+            [this](bool importing) { setEnabled(!importing); });
+    connect(m_transfer, &ListTransfer::imported, this, &CPointrelDlg::ShowImported);
 }
 
 QWidget* CPointrelDlg::Control(int id) const {
@@ -291,40 +311,28 @@ QWidget* CPointrelDlg::Control(int id) const {
 }
 
 bool CPointrelDlg::OnInitDialog() {
-    UpdateData(false);
-    SortDirection = +1;
+    m_stepStore = std::make_unique<StepStore>(m_connection);
+    m_editor = new StepEditor(*m_stepStore, *m_stepModel, *this, this);
+    PutEditorValues();
+    m_sortDirection = +1;
     // The tool-window style and the list's report view with full-row selection are set up when the
     // window is built.
-    m_stepStore = std::make_unique<StepStore>(m_connection);
-    try {
-        m_settings->Open(m_connection);
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
-    }
+    m_storedSettings->Open(m_connection);
     // The about item lives in the window's context menu (built with the controls).
     RegisterHotKeys();
     // A long list comes a moment later: the window is shown at once.
     InitializeEditorReadingLater();
-    LoadSettings();
-    setWindowTitle(QString::fromStdString(m_programName));
-    m_visibility->SetTipName(m_programName);
+    m_storedSettings->load();
+    setWindowTitle(QString::fromStdString(ProgramName()));
+    m_visibility->SetTipName(ProgramName());
     AddTrayIcon();
     setWindowIcon(m_hIcon);
     return true;
 }
 
-void CPointrelDlg::UpdateData(bool saveAndValidate) {
-    for (std::size_t i = 0; i < 5; ++i) {
-        if (saveAndValidate)
-            EditorValues[i] = FieldText(kEditIds[i]);
-        else if (FieldText(kEditIds[i]) != EditorValues[i])
-            SetFieldText(kEditIds[i], EditorValues[i]);
-    }
-}
-
 std::optional<QString>& CPointrelDlg::HeldText(int editId) {
     for (std::size_t i = 0; i < 5; ++i)
-        if (kEditIds[i] == editId)
+        if (Idc::EditorFields[i] == editId)
             return m_heldTexts[i];
     return m_heldTexts[5]; // the period
 }
@@ -353,16 +361,16 @@ QString CPointrelDlg::FieldText(int editId) const {
 }
 
 void CPointrelDlg::OnCancel() {
-    m_captureTimer->Stop();
+    m_capture->halt();
     m_cycle->halt();
     RemoveTrayIcon();
     m_platform.terminateProcess(0);
 }
 
 void CPointrelDlg::closeEvent(QCloseEvent* event) {
-    // The close box is the cancel command; the process ends inside OnCancel.
+    // The close box is the quit command; the process ends inside it.
     event->ignore();
-    OnCancel();
+    Quit();
 }
 
 bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -420,7 +428,7 @@ void CPointrelDlg::ShowDeferredMessages() {
 }
 
 void CPointrelDlg::ShowAbout() {
-    CAboutDlg about(m_hIcon, QString::fromStdString(m_programName), this);
+    CAboutDlg about(m_hIcon, QString::fromStdString(ProgramName()), this);
     about.exec();
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "controllers/ApplicationCommands.h"
 #include "controllers/Clock.h"
+#include "controllers/PointerCapture.h"
+#include "controllers/StepEditor.h"
+#include "controllers/StoredSettings.h"
+#include "controllers/Timing.h"
 #include "controllers/Visibility.h"
 #include "platform/Pointer.h"
 #include "rules/ExecutionRules.h"
@@ -23,6 +28,8 @@
 
 class Connection;
 class ExecutionCycle;
+class TestClick;
+class ListTransfer;
 class INotificationIcon;
 class StepStore;
 class StepListModel;
@@ -36,15 +43,17 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 
-// The main window: the step list, the step editor, the execution cycle and the settings. Its
-// operations are grouped by subsystem in the handler files beside this one (src/window/*Handlers.cpp).
-// The hot keys' ids: F1 to F4.
-inline constexpr int kHotKeyCapture = 1001;
-inline constexpr int kHotKeyRun = 1002;
-inline constexpr int kHotKeyWindow = 1003;
-inline constexpr int kHotKeyQuit = 1004;
-
-class CPointrelDlg final : public QWidget, private IWindowSurface {
+// The main window: the view of the step list, the step editor, the execution cycle and the settings.
+// It builds the widgets from the control table, shows what its controllers (src/controllers) say and
+// forwards what the person does; its handlers are grouped by subsystem in the *Handlers.cpp files
+// beside this one. It carries out the application's commands, whoever gives them.
+class CPointrelDlg final : public QWidget,
+                           public IApplicationCommands,
+                           private IWindowSurface,
+                           private ITimingFields,
+                           private ICaptureFields,
+                           private IStepEditorView,
+                           private ISettingsView {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -54,47 +63,43 @@ public:
     // Brings the window into its working state: record sets, editor, settings, caption.
     bool OnInitDialog();
 
+    // The application's commands (HotKeyHandlers.cpp).
+    void Capture() override;
+    void Run() override;
+    void ToggleWindow() override;
+    void ShowWindow() override;
+    void HideWindow() override;
+    void Quit() override;
+    StepTransferResult Export(const std::string& file) override;
+    void Import(const std::string& file, std::function<void(const StepTransferResult&)> done) override;
+    void CollectMessages(QStringList* into) override;
+    State Now() const override;
+
+    // The widgets, for the app and for tests that drive the window as a person does.
     QWidget* Control(int id) const;
     template <class T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
     QTreeView* StepList() const { return m_stepList; }
     StepListModel* StepModel() const { return m_stepModel; }
-    // The stored id of the step last clicked in the list.
-    std::int64_t SelectedStepId() const { return m_selectedStep.id; }
-    QAction* AboutAction() const { return m_aboutAction; }
-    DialogUnits Units() const { return m_units; }
-
-    // Step list (StepListHandlers.cpp).
-    void LoadSteps();
-    void SelectStep();
-    void InitializeEditor();
-    void SortByColumn(int column);
-    void SortByOrder();
-
-    // The step list's menu (StepMenuHandlers.cpp): a right click on the list, the menu key or
-    // Shift+F10 opens it on a row; its items act on the selected row and are off while the cycle runs.
+    // The step list's menu: a right click on the list, the menu key or Shift+F10 opens it on a row;
+    // its items act on the selected row and are off while the cycle runs.
     QMenu* StepMenu() const { return m_stepMenu; }
-    // Opens the menu at a global position for the row (-1: none), which it selects.
-    void OpenStepMenu(int row, const QPoint& globalPos);
-    // From the keyboard: for the current row, below it.
-    void OpenKeyboardStepMenu();
-    // Swaps the step's order number with its neighbour's in the list sorted by order: -1 the one
-    // above, +1 the one below.
-    void MoveStep(int direction);
-    // Moves to the step's position and clicks once as a pass would, once the menu is gone.
-    void TestStep();
-    void CopyStep();
-    void ExportList();
-    void ImportList();
-    // The list to a file and back as those two items do, without their dialogs and messages (also for
-    // the command line through the running program). An import is refused while the cycle runs; one
-    // that stores the steps shows them in the list.
-    StepTransferResult ExportToFile(const std::string& file);
-    StepTransferResult ImportFromFile(const std::string& file);
-    // The import on a connection of its own in another thread, so that the window keeps answering
-    // through a long file; done runs on this thread at its end. Meanwhile the window is disabled, the
-    // F1 and F2 keys do nothing and a second import is refused.
-    void ImportFromFileLater(const std::string& file, std::function<void(const StepTransferResult&)> done);
-    bool Importing() const { return m_importing; }
+    QAction* AboutAction() const { return m_aboutAction; }
+    INotificationIcon* TrayIcon() const { return m_trayIcon.get(); }
+    DialogUnits Units() const { return m_units; }
+    void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
+
+    // What the window shows, as its controllers hold it.
+    ExecutionCycle& Cycle() const { return *m_cycle; }
+    bool PassRunning() const;
+    // The stored id of the step last clicked in the list.
+    std::int64_t SelectedStepId() const { return m_editor->SelectedId(); }
+    // The direction the next header click sorts in: +1 ascending, -1 descending.
+    int SortDirection() const { return m_sortDirection; }
+    const std::string& ProgramName() const { return m_storedSettings->ProgramName(); }
+    const std::string& AccordingTo() const;
+    bool TimingValid() const { return m_timing->Valid(); }
+    bool CaptureTimerActive() const { return m_capture->TimerActive(); }
+    std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
     // A list of more than kLongList steps is read on a connection of its own in another thread, at
     // start-up and after an import, and then shown in one step. Meanwhile the window is disabled with
     // an empty list, F1 and F2 do nothing, and whatever needs the list at once waits for the read.
@@ -102,101 +107,22 @@ public:
     bool ListLoading() const { return m_backgroundRead != nullptr; }
     // Waits for a read in the background to end and shows its list (nothing when none runs).
     void FinishBackgroundRead();
-    // While given a list, every message goes into it instead of a box, and its box opens after (for a
-    // command, which is answered first); nullptr ends that.
-    void CollectMessages(QStringList* into);
-    void SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs);
-
-    // Step editing (StepEditHandlers.cpp).
-    void AddStep();
-    void UpdateStep();
-    void DeleteStep();
-    // The input rule of edits 1002, 1004 and 1005, run at every change of their text.
-    void NumericFieldFilter(int editId);
-
-    // Execution cycle (ExecutionHandlers.cpp): the window's side of the cycle it owns.
-    void ToggleExecution();
-    // A click of a pass could not be made: the cycle is switched off as a stop does, and says why.
-    void ClickFailed();
-    // The desktop refused the pointer or took it away: a running cycle stops as F2 stops it; why is said.
-    void PointerRefused(const QString& reason);
-    void OnBatchClickKindClicked();
-    void OnBatchModeClicked();
-    void OnBatchButtonClicked();
-    ExecutionCycle& Cycle() const { return *m_cycle; }
-    const std::string& ProgramName() const { return m_programName; }
-    const std::string& AccordingTo() const;
-    bool TimingValid() const { return m_timingValid; }
-    bool Capturing() const { return m_capturing; }
-    bool PassRunning() const;
-
-    // Pointer capture (CaptureHandlers.cpp): the fields follow the pointer ten times a second.
-    void ToggleCapture();
-    // From the capture overlay: a click there ends capture at that position; Esc ends it with the
-    // fields as they were before.
-    void EndCaptureAt(ScreenPoint at);
-    void CancelCapture();
-    // A cycle that starts ends a capture through the overlay, which would take its clicks.
-    void EndOverlayCaptureForRun();
-    void CaptureTick();
-    bool CaptureTimerActive() const { return m_captureTimer->IsActive(); }
-    std::chrono::milliseconds CaptureInterval() const { return m_captureTimer->Interval(); }
-
-    // Delay and period rules (TimingHandlers.cpp).
-    void OnDelayChanged();
-    void OnPeriodChanged();
-    // Sets m_timingValid and shows it at once in the colours of edits 1006 and 1007.
-    void SetTimingValid(bool valid);
-
-    // Settings (SettingsHandlers.cpp).
-    void LoadSettings();
-    void SaveSetting(Setting field, const std::string& value);
-    // Sets a check box's state without running its handler, as a load does.
-    void SetCheckSilently(int checkBoxId, bool checked);
-
-    // Notification icon and visibility (VisibilityHandlers.cpp).
-    void AddTrayIcon();
-    void RemoveTrayIcon();
-    void ShowMainWindow();
-    void HideMainWindow();
-    INotificationIcon* TrayIcon() const { return m_trayIcon.get(); }
-
-    // Start with the system (AutostartHandlers.cpp).
-    void OnAutostartClicked();
-    // At a load with the box ticked: an entry that is missing or starts another executable is written
-    // anew for this one.
-    void RestoreAutostartEntry();
-    // Writes the entry for this executable; when it cannot, says why, unticks the box and stores "0".
-    bool WriteAutostartEntry();
-
-    // Global hot keys (HotKeyHandlers.cpp): ids 1001 to 1004 for F1 to F4; the commands of the
-    // command line act through the same ids.
-    void RegisterHotKeys();
-    void OnHotKey(int hotKeyId);
-
-    // Compact view and colours (CompactViewHandlers.cpp).
-    void ToggleCompactView();
-    // The fixed colours of statics 1024, 1032 and 1034, and the timing colours.
-    void ApplyControlColours();
-    // Edits 1006 and 1007 red while m_timingValid is false.
-    void ApplyTimingColours();
-
-    // Writes one field of the settings row; false (after its message) when the write failed.
-    bool TrySaveSetting(Setting field, const std::string& value);
-
-    // Copies edits 1002 to 1006 into EditorValues (true) or back into the edits where they differ.
-    void UpdateData(bool saveAndValidate);
-    // An edit's text as the program sets it: a text longer than the field holds is held whole aside,
-    // and the field shows its start. True when the field's text changed (and its rule ran).
-    bool SetFieldText(int editId, const QString& text);
     // What an edit stands for: its held text while it still shows that text's start, else its text.
     QString FieldText(int editId) const;
-    // The exit path: stops the timers and ends the process.
-    void OnCancel();
-    void ShowAbout();
 
-    int SortDirection = +1;
-    std::array<QString, 5> EditorValues;
+    // The list's handlers that measurements and tests call without the widget's event (StepListHandlers.cpp).
+    void LoadSteps();
+    void SelectStep();
+    void InitializeEditor();
+    void SortByColumn(int column);
+    void SortByOrder();
+    void DeleteStep();
+    // The import as Import does it, on this thread (an import is refused while the cycle runs; one
+    // that stores the steps shows them in the list).
+    StepTransferResult ImportFromFile(const std::string& file);
+    // Sets a check box's state without running its handler, as a load does.
+    void SetCheckSilently(int checkBoxId, bool checked);
+    void ShowAbout();
 
 signals:
     // A pass ended (used by measurements and tests).
@@ -209,16 +135,84 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void EndCapture();
+    // Step list (StepListHandlers.cpp), and its menu (StepMenuHandlers.cpp).
+    // Opens the menu at a global position for the row (-1: none), which it selects.
+    void OpenStepMenu(int row, const QPoint& globalPos);
+    // From the keyboard: for the current row, below it.
+    void OpenKeyboardStepMenu();
+    // Swaps the step's order number with its neighbour's in the list sorted by order: -1 the one
+    // above, +1 the one below.
+    void MoveStep(int direction);
+    // Moves to the step's position and clicks once as a pass would, once the menu is gone.
+    void TestStep();
+    void CopyStep();
+    void ExportList();
+    void ImportList();
+
+    // Step editing (StepEditHandlers.cpp).
+    void AddStep();
+    void UpdateStep();
+    // The input rule of Idc::Order, Idc::X and Idc::Y, run at every change of their text.
+    void NumericFieldFilter(int editId);
+
+    // Execution cycle (ExecutionHandlers.cpp): the window's side of the cycle it owns.
+    void ToggleExecution();
+    // A click of a pass could not be made: the cycle is switched off as a stop does, and says why.
+    void ClickFailed();
+    // The desktop refused the pointer or took it away: a running cycle stops as F2 stops it; why is said.
+    void PointerRefused(const QString& reason);
+    void OnBatchClickKindClicked();
+    void OnBatchModeClicked();
+    void OnBatchButtonClicked();
+
+    // Writes one field of the settings row; a failed write is said (SettingsHandlers.cpp).
+    void SaveSetting(Setting field, const std::string& value);
+
+    // Notification icon and visibility (VisibilityHandlers.cpp).
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+
+    // Start with the system (AutostartHandlers.cpp).
+    void OnAutostartClicked();
+    // At a load with the box ticked: an entry that is missing or starts another executable is written
+    // anew for this one.
+    void RestoreAutostartEntry();
+    // Writes the entry for this executable; when it cannot, says why, unticks the box and stores "0".
+    bool WriteAutostartEntry();
+
+    // Compact view and colours (CompactViewHandlers.cpp).
+    void ToggleCompactView();
+    // The fixed colours of Idc::CompactSwitch, Idc::KeyHelp and Idc::Note, and the timing colours.
+    void ApplyControlColours();
+    // Idc::Delay and Idc::Period red while the timing rules refuse their values.
+    void ApplyTimingColours();
+
+    // An edit's text as the program sets it: a text longer than the field holds is held whole aside,
+    // and the field shows its start. True when the field's text changed (and its rule ran).
+    bool SetFieldText(int editId, const QString& text);
+
+    // The global keys F1 to F4 (HotKeyHandlers.cpp), which give the commands.
+    void RegisterHotKeys();
+    void OnFunctionKey(int functionKey);
+    // After a key's command: a shown window comes to the front.
+    void BringToFrontIfShown();
+    // The exit path: stops the timers and ends the process.
+    void OnCancel();
+    // Idc::X and Idc::Y as capture sees them (CaptureHandlers.cpp).
+    std::pair<QString, QString> CaptureFieldTexts() const override;
+    void PutCaptureFieldTexts(const QString& x, const QString& y) override;
     void BuildControls();
     void WireEvents();
-    // The caption of button 1015 from the cycle's state.
+    // The caption of Idc::Execute from the cycle's state.
     void ShowExecutionState();
-    // The captions of check boxes 1016 and 1039 from their states.
+    // The captions of Idc::BatchClickKind and Idc::BatchButton from their states.
     void ShowBatchCaptions();
-    // The period check: the 1-based number of the first list row whose delay the period does not
-    // exceed, or 0.
-    int PeriodRefusedAt(int period) const;
+    // The delay and period fields as the timing rules see them (TimingHandlers.cpp).
+    std::string TimingText(TimingField field) const override;
+    void PutTimingText(TimingField field, const std::string& text) override;
+    void FocusTimingField(TimingField field) override;
+    void ShowTimingValid(bool valid) override;
+    void SayTiming(const QString& text) override;
     void OnBatchCheckBoxClicked(int checkBoxId, Setting field);
     void ShowDatabaseError(const class DatabaseError& error);
     // The warning box, through the message boxes the window was given; never inside another box.
@@ -230,16 +224,30 @@ private:
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
-    // After an update or delete: when the file no longer held the step, says so, reloads the list
-    // and returns true.
-    bool ReloadIfChanged(StepStore::Outcome outcome);
+    // The window as the settings load sets it up (SettingsHandlers.cpp).
+    void FillSettingChoices() override;
+    void TakeStoredVisibility(const std::string& accordingTo) override;
+    void ShowStoredPeriod(const std::string& period) override;
+    void ShowBatchOptions(bool batchMode, bool doubleClick, bool rightButton) override;
+    void ShowCompactView(bool compact) override;
+    void SwitchRun(bool on) override;
+    void KeepRunStopped() override;
+    void ShowAutostart(bool on) override;
+    void SaySettings(const QString& text) override;
+    // An import stored its steps: the list is read again.
+    void ShowImported(bool inThread);
+    // The step editor as its controller sees it (StepEditHandlers.cpp).
+    EditorTexts EditorFieldTexts() const override;
+    std::pair<std::string, std::string> EditorChoices() const override;
+    void ResetEditor() override;
+    // The values last taken back into the fields where they differ.
+    void PutEditorValues();
+    // A change of the list that wrote nothing: says why (when the file changed under it, reloads the
+    // list) and returns true.
+    bool ShowFailure(const EditOutcome& outcome);
     void ResetCombos();
     // The selected row nearest the top of the list, or -1.
     int TopSelectedRow() const;
-    // Stores the visibility when it differs from what was last stored; a failed write is reported
-    // once, not at every paint.
-    void StoreVisibility(const std::string& value);
-    // Brings the window into the stored visibility (at its first paint).
     // The window as the visibility controller sees it.
     bool IsVisible() const override { return isVisible(); }
     bool IsMinimised() const override { return isMinimized(); }
@@ -252,7 +260,6 @@ private:
     const Connection& m_connection;
     PlatformServices& m_platform;
     std::unique_ptr<StepStore> m_stepStore;
-    std::unique_ptr<SettingsStore> m_settings;
     QTreeView* m_stepList = nullptr;
     StepListModel* m_stepModel = nullptr;
     QAction* m_aboutAction = nullptr;
@@ -261,7 +268,6 @@ private:
     std::map<int, QWidget*> m_controls;
     IClock& m_clock;
     ExecutionCycle* m_cycle = nullptr;
-    std::unique_ptr<ITimer> m_captureTimer;
 
     // The step list's menu and what it needs.
     void BuildStepMenu();
@@ -282,15 +288,13 @@ private:
     QAction* m_exportAction = nullptr;
     QAction* m_importAction = nullptr;
     std::unique_ptr<IFileDialogs> m_fileDialogs;
-    std::unique_ptr<ITimer> m_testClickTimer;
-    StepRow m_testClickStep;
+    TestClick* m_testClick = nullptr;
 
     std::optional<QString>& HeldText(int editId);
-    // Whole texts longer than their field: edits 1002 to 1006, then the period.
+    // Whole texts longer than their field: Idc::EditorFields, then Idc::Period.
     std::array<std::optional<QString>, 6> m_heldTexts;
 
-    // The step last clicked, as the list showed it: an update writes only while the file still holds it.
-    StoredStep m_selectedStep;
+    int m_sortDirection = +1;
     // The list shows the rows in the order they were read (no sort since).
     bool m_stepsInLoadOrder = false;
 
@@ -298,7 +302,6 @@ private:
     QStringList m_waitingBoxes; // messages whose box waits for the open one, or for an answer
     int m_boxesOpen = 0;
     QString m_openBoxText;
-    bool m_importing = false;
 
     struct BackgroundRead;
     // The list read in the background when it is long (LoadSteps while m_readLongListLater is set).
@@ -316,10 +319,11 @@ private:
     // Shown on the screen once: messages from before then wait in m_deferredMessages.
     bool m_shownOnce = false;
     QStringList m_deferredMessages;
-    std::string m_programName; // display name: window caption, about box, the icon's tip
-    bool m_timingValid = true; // false after a timing check refused its values
-    bool m_capturing = false;  // the x and y fields follow the pointer
-    std::pair<QString, QString> m_fieldsBeforeCapture; // x and y, for Esc on the capture overlay
-    bool m_compact = false;                            // the compact view is on
+    bool m_compact = false; // the compact view is on
     Visibility* m_visibility = nullptr;
+    Timing* m_timing = nullptr;
+    PointerCapture* m_capture = nullptr;
+    StepEditor* m_editor = nullptr;
+    StoredSettings* m_storedSettings = nullptr;
+    ListTransfer* m_transfer = nullptr;
 };

@@ -1,20 +1,15 @@
-// The settings row's handlers of the main window: the load at start and the write-through.
+// The window as the settings load sets it up; the load and the write-through are StoredSettings.
 #include "controllers/ExecutionCycle.h"
-#include "platform/PlatformServices.h"
-#include "rules/ConfigurationRecord.h"
+#include "controllers/Visibility.h"
 #include "rules/Texts.h"
-#include "storage/DatabaseError.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 
-void CPointrelDlg::LoadSettings() {
+void CPointrelDlg::FillSettingChoices() {
     auto* clickKind = ControlAs<QComboBox>(Idc::ClickKind);
     auto* button = ControlAs<QComboBox>(Idc::Button);
     for (const std::string_view item : Texts::kClickKinds)
@@ -23,55 +18,48 @@ void CPointrelDlg::LoadSettings() {
         button->addItem(QText(item));
     clickKind->setCurrentIndex(0);
     button->setCurrentIndex(1);
+}
 
-    ConfigurationRecord working;
-    const auto takeNames = [&] {
-        // The name and the visibility are kept by the window as they were read, even when a later
-        // field fails; a field read as NULL leaves what was there.
-        if (working.program_name)
-            m_programName = *working.program_name;
-        if (working.according_to)
-            m_visibility->SetStored(*working.according_to);
-    };
-    try {
-        m_settings->Load(working);
-    } catch (const DatabaseError& error) {
-        takeNames();
-        ShowDatabaseError(error);
-        return;
-    }
-    takeNames();
+void CPointrelDlg::TakeStoredVisibility(const std::string& accordingTo) {
+    m_visibility->SetStored(accordingTo);
+}
 
-    SetFieldText(Idc::Period, QString::fromStdString(working.configure_values.value_or("")));
+void CPointrelDlg::ShowStoredPeriod(const std::string& period) {
+    SetFieldText(Idc::Period, QString::fromStdString(period));
+}
 
-    const bool batchMode = IsFlagOn(working.batch_execution);
+void CPointrelDlg::ShowBatchOptions(bool batchMode, bool doubleClick, bool rightButton) {
     SetCheckSilently(Idc::BatchMode, batchMode);
     Control(Idc::BatchClickKind)->setEnabled(batchMode);
     Control(Idc::BatchButton)->setEnabled(batchMode);
-
-    SetCheckSilently(Idc::BatchClickKind, IsFlagOn(working.select_values));
-    SetCheckSilently(Idc::BatchButton, IsFlagOn(working.Implement_way));
+    SetCheckSilently(Idc::BatchClickKind, doubleClick);
+    SetCheckSilently(Idc::BatchButton, rightButton);
     ShowBatchCaptions();
+}
 
-    // The view is set to the opposite of the stored one, then the toggle a click runs switches it.
-    m_compact = !IsFlagOn(working.show_hidden);
+void CPointrelDlg::ShowCompactView(bool compact) {
+    m_compact = !compact;
     ToggleCompactView();
+}
 
-    // The cycle is switched to the opposite of the stored state, then the toggle a click runs makes
-    // the full switch: a start, or the stop path that brings the controls into the idle state.
-    // Where nothing can click, a stored run is not resumed (the start said why once already) but kept
-    // as stored, so that the next start where clicking works resumes it.
-    if (IsFlagOn(working.perform_parameter) && m_platform.clickUnavailable) {
-        m_cycle->SetSwitchedOn(false);
-        ShowExecutionState();
-    } else {
-        m_cycle->SetSwitchedOn(!IsFlagOn(working.perform_parameter));
-        ToggleExecution();
-    }
+void CPointrelDlg::SwitchRun(bool on) {
+    m_cycle->SetSwitchedOn(!on);
+    ToggleExecution();
+}
 
-    SetCheckSilently(Idc::Autostart, IsFlagOn(working.program_since));
+void CPointrelDlg::KeepRunStopped() {
+    m_cycle->SetSwitchedOn(false);
+    ShowExecutionState();
+}
+
+void CPointrelDlg::ShowAutostart(bool on) {
+    SetCheckSilently(Idc::Autostart, on);
     // The box and the entry agree from the start, also after the program folder moved.
     RestoreAutostartEntry();
+}
+
+void CPointrelDlg::SaySettings(const QString& text) {
+    ShowMessage(this, text);
 }
 
 void CPointrelDlg::SetCheckSilently(int checkBoxId, bool checked) {
@@ -81,15 +69,5 @@ void CPointrelDlg::SetCheckSilently(int checkBoxId, bool checked) {
 }
 
 void CPointrelDlg::SaveSetting(Setting field, const std::string& value) {
-    TrySaveSetting(field, value);
-}
-
-bool CPointrelDlg::TrySaveSetting(Setting field, const std::string& value) {
-    try {
-        m_settings->Write(field, value);
-        return true;
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
-        return false;
-    }
+    m_storedSettings->Write(field, value);
 }

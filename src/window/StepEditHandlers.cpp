@@ -1,32 +1,21 @@
-// The step editor's handlers of the main window: adding, updating and deleting a step, and the
-// input rule of the order and position fields.
+// The step editor's side of the main window: the five fields and two combos as the editor sees them,
+// what its outcomes show, and the input rule of the order and position fields. The editor itself
+// (the values taken, the selected step, the writes) is StepEditor.
 #include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
-#include "storage/DatabaseError.h"
-#include "storage/StepStore.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 #include "window/StepListModel.h"
 
 #include <QComboBox>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
 
 namespace {
-const QString kFieldsEmpty = QText(Texts::kFieldsEmpty);
-const QString kOrderExists = QText(Texts::kOrderExists);
-const QString kAdded = QText(Texts::kAdded);
 const QString kConfirmDelete = QText(Texts::kConfirmDelete);
 const QString kConfirmCaption = QText(Texts::kConfirmCaption);
-const QString kFileChanged = QText(Texts::kFileChanged);
-
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
 } // namespace
 
 std::string CPointrelDlg::ComboChoiceText(int comboId, int resetPosition) const {
@@ -36,96 +25,87 @@ std::string CPointrelDlg::ComboChoiceText(int comboId, int resetPosition) const 
     // is the choice a reset makes.
     if (position < 0)
         position = resetPosition;
-    return ComboText(Utf8(combo->itemText(position)), position);
+    return ComboText(combo->itemText(position).toStdString(), position);
+}
+
+EditorTexts CPointrelDlg::EditorFieldTexts() const {
+    EditorTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = FieldText(Idc::EditorFields[i]);
+    return texts;
+}
+
+std::pair<std::string, std::string> CPointrelDlg::EditorChoices() const {
+    return {ComboChoiceText(Idc::ClickKind, 0), ComboChoiceText(Idc::Button, 1)};
+}
+
+void CPointrelDlg::ResetEditor() {
+    InitializeEditor();
+}
+
+void CPointrelDlg::PutEditorValues() {
+    const EditorTexts& values = m_editor->Values();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (FieldText(Idc::EditorFields[i]) != values[i])
+            SetFieldText(Idc::EditorFields[i], values[i]);
+}
+
+bool CPointrelDlg::ShowFailure(const EditOutcome& outcome) {
+    if (outcome.kind == EditOutcome::Kind::Done)
+        return false;
+    ShowMessage(this, outcome.message);
+    // Another program changed the step since the list was read: the list as the file holds it now.
+    if (outcome.kind == EditOutcome::Kind::Changed)
+        InitializeEditor();
+    return true;
 }
 
 void CPointrelDlg::AddStep() {
-    UpdateData(true);
-    for (const QString& value : EditorValues)
-        if (value.isEmpty()) {
-            ShowMessage(this, kFieldsEmpty);
-            Control(Idc::Update)->setEnabled(false);
-            Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
-            Control(Idc::Order)->setFocus();
-            return;
-        }
-    const std::string order = PaddedOrder(Utf8(EditorValues[0]));
-    std::vector<std::string> orders;
-    orders.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
-    for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        orders.emplace_back(m_stepModel->Cell(row, 1));
-    if (FindOrder(orders, order) >= 0) {
-        ShowMessage(this, kOrderExists);
-        InitializeEditor();
-        return;
-    }
-    const std::string clickKind = ComboChoiceText(Idc::ClickKind, 0);
-    const std::string button = ComboChoiceText(Idc::Button, 1);
     const int clickKindChoice = ControlAs<QComboBox>(Idc::ClickKind)->currentIndex();
     const int buttonChoice = ControlAs<QComboBox>(Idc::Button)->currentIndex();
-    InitializeEditor();
-    try {
-        // The file decides, not the list: another program may have added the number since.
-        const StepStore::Outcome outcome = m_stepStore->AddUnlessTaken(
-            {order, Utf8(EditorValues[1]), Utf8(EditorValues[2]), Utf8(EditorValues[3]),
-             Utf8(EditorValues[4]), clickKind, button},
-            [&order](const std::vector<std::string>& stored) { return FindOrder(stored, order) >= 0; });
-        if (outcome == StepStore::Outcome::Changed) {
-            ShowMessage(this, kOrderExists);
-            InitializeEditor(); // the list as the file holds it now
-            return;
-        }
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
+    const EditOutcome outcome = m_editor->Add();
+    switch (outcome.kind) {
+    case EditOutcome::Kind::Incomplete:
+        ShowMessage(this, outcome.message);
+        Control(Idc::Update)->setEnabled(false);
+        Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
+        Control(Idc::Order)->setFocus();
+        return;
+    case EditOutcome::Kind::Taken:
+    case EditOutcome::Kind::Changed:
+        ShowMessage(this, outcome.message);
+        InitializeEditor(); // the list as the file holds it now
+        return;
+    case EditOutcome::Kind::DatabaseError:
+        ShowMessage(this, outcome.message);
         // Nothing was stored: the typed step comes back into the editor, its two choices included,
         // so that it is not lost and a second try stores what was meant.
-        UpdateData(false);
+        PutEditorValues();
         ControlAs<QComboBox>(Idc::ClickKind)->setCurrentIndex(clickKindChoice);
         ControlAs<QComboBox>(Idc::Button)->setCurrentIndex(buttonChoice);
         return;
+    case EditOutcome::Kind::Done:
+        break;
     }
-    ShowMessage(this, kAdded);
+    ShowMessage(this, outcome.message);
     InitializeEditor();
     SortByOrder();
 }
 
 void CPointrelDlg::UpdateStep() {
-    UpdateData(true);
-    const bool anyEmpty =
-        std::any_of(EditorValues.begin(), EditorValues.end(), [](const QString& v) { return v.isEmpty(); });
-    if (m_stepModel->rowCount() == 0 || anyEmpty) {
-        ShowMessage(this, kFieldsEmpty);
+    const EditOutcome outcome = m_editor->Update();
+    if (outcome.kind == EditOutcome::Kind::Incomplete) {
+        ShowMessage(this, outcome.message);
         Control(Idc::Content)->setFocus();
         return;
     }
-    try {
-        StepRecord values = m_selectedStep.record;
-        values.Str_title = Utf8(EditorValues[1]);
-        values.Str_x_axis = Utf8(EditorValues[2]);
-        values.Str_y_axis = Utf8(EditorValues[3]);
-        values.Str_delay = Utf8(EditorValues[4]);
-        values.Str_execution = ComboChoiceText(Idc::ClickKind, 0);
-        values.Str_implement_way = ComboChoiceText(Idc::Button, 1);
-        if (ReloadIfChanged(m_stepStore->Update(m_selectedStep.id, m_selectedStep.record, values)))
-            return;
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
+    if (ShowFailure(outcome))
         return;
-    }
     LoadSteps();
     Control(Idc::Update)->setEnabled(false);
     ClearEditor();
     Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
     ResetCombos();
-}
-
-bool CPointrelDlg::ReloadIfChanged(StepStore::Outcome outcome) {
-    if (outcome != StepStore::Outcome::Changed)
-        return false;
-    // Another program changed the step since the list was read: nothing was written.
-    ShowMessage(this, kFileChanged);
-    InitializeEditor();
-    return true;
 }
 
 void CPointrelDlg::DeleteStep() {
@@ -138,20 +118,15 @@ void CPointrelDlg::DeleteStep() {
     // A cycle started while the question was open (F2, a command) has locked the list.
     if (!confirmed || m_cycle->Running())
         return;
-    try {
-        if (ReloadIfChanged(m_stepStore->Delete(shown.id, shown.record)))
-            return;
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
+    if (ShowFailure(m_editor->Delete(shown)))
         return;
-    }
     // The reset reloads the list and empties the editor.
     InitializeEditor();
 }
 
 void CPointrelDlg::NumericFieldFilter(int editId) {
     auto* edit = ControlAs<QLineEdit>(editId);
-    const std::string text = Utf8(edit->text());
+    const std::string text = edit->text().toStdString();
     // The position fields keep a leading minus: a monitor left of or above the primary one has
     // negative coordinates.
     const std::string kept = NumericFieldText(text, editId == Idc::X || editId == Idc::Y);

@@ -1,5 +1,6 @@
 // The step list's handlers of the main window: loading, selection, the editor reset and sorting.
 #include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
 #include "rules/StepRules.h"
 #include "rules/Texts.h"
 #include "storage/DatabaseError.h"
@@ -121,7 +122,7 @@ void CPointrelDlg::ShowBackgroundRead(const std::shared_ptr<BackgroundRead>& rea
     if (read != m_backgroundRead)
         return;
     m_backgroundRead.reset();
-    if (!m_importing)
+    if (!m_transfer->Importing())
         setEnabled(true);
     try {
         if (read->error)
@@ -161,7 +162,7 @@ void CPointrelDlg::SelectStep() {
     if (top < 0)
         return;
     const StepRow& row = m_stepModel->Row(top);
-    m_selectedStep = {row.id, row.record};
+    m_editor->Select(row);
     Control(Idc::Update)->setEnabled(true);
     Control(Idc::Order)->setEnabled(false);
     // Copies first: setting an edit's text runs its change rule, which may touch the list.
@@ -218,10 +219,10 @@ std::vector<std::string> ColumnKeys(const StepListModel& model, int column) {
 
 void CPointrelDlg::SortByColumn(int column) {
     if (column >= 0 && column < m_stepModel->columnCount()) {
-        m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, column), SortDirection));
+        m_stepModel->Reorder(SortPermutation(ColumnKeys(*m_stepModel, column), m_sortDirection));
         m_stepsInLoadOrder = false;
     }
-    SortDirection = NextSortDirection(SortDirection);
+    m_sortDirection = NextSortDirection(m_sortDirection);
 }
 
 std::vector<std::size_t> CPointrelDlg::RowsByOrder() const {
@@ -229,7 +230,7 @@ std::vector<std::size_t> CPointrelDlg::RowsByOrder() const {
 }
 
 void CPointrelDlg::SortByOrder() {
-    SortDirection = -1;
+    m_sortDirection = -1;
     m_stepModel->Reorder(RowsByOrder());
     m_stepsInLoadOrder = false;
 }

@@ -1,12 +1,10 @@
 // The step list's context menu: move a step up or down in order, try its click, copy it, delete it,
 // and the list's export and import as a CSV file.
 #include "controllers/ExecutionCycle.h"
+#include "controllers/ListTransfer.h"
+#include "controllers/TestClick.h"
 #include "platform/PlatformServices.h"
-#include "rules/StepRules.h"
 #include "rules/Texts.h"
-#include "storage/Connection.h"
-#include "storage/DatabaseError.h"
-#include "storage/StepStore.h"
 #include "storage/StepTransfer.h"
 #include "window/FileDialogs.h"
 #include "window/PointrelDlg.h"
@@ -14,19 +12,12 @@
 #include "window/StepListModel.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
-#include <QThread>
 #include <QTreeView>
 
 namespace {
-// The test click waits until the menu has left the screen, so that it cannot take the click.
-constexpr auto kTestClickDelay = std::chrono::milliseconds(150);
-
 std::string FileBytes(const QString& file) {
     return QFile::encodeName(file).toStdString();
 }
@@ -57,10 +48,6 @@ void CPointrelDlg::BuildStepMenu() {
     // The window's own menu item stays within reach from the list too.
     m_stepMenu->addSeparator();
     m_stepMenu->addAction(m_aboutAction);
-    m_testClickTimer->onTimeout = [this] {
-        if (!m_cycle->Running())
-            m_cycle->TestStep(m_testClickStep, CurrentBatchOptions());
-    };
 }
 
 void CPointrelDlg::SetFileDialogs(std::unique_ptr<IFileDialogs> dialogs) {
@@ -136,13 +123,8 @@ void CPointrelDlg::MoveStep(int direction) {
     const StepRow& other = m_stepModel->Row(static_cast<int>(byOrder[static_cast<std::size_t>(neighbour)]));
     // The moved step takes the neighbour's place: its id, and its order number.
     const std::int64_t id = other.id;
-    try {
-        if (ReloadIfChanged(m_stepStore->SwapPlaces({moved.id, moved.record}, {other.id, other.record})))
-            return;
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
+    if (ShowFailure(m_editor->Swap(moved, other)))
         return;
-    }
     InitializeEditor();
     SortByOrder();
     SelectRowWhere([id](const StepRow& row) { return row.id == id; });
@@ -152,106 +134,42 @@ void CPointrelDlg::TestStep() {
     const int top = TopSelectedRow();
     if (m_cycle->Running() || top < 0)
         return;
-    // Where nothing can click, the test says so as a start of the cycle does.
-    if (m_platform.clickUnavailable) {
-        ShowMessage(this, *m_platform.clickUnavailable);
-        return;
-    }
-    m_testClickStep = m_stepModel->Row(top);
-    m_testClickTimer->Start(kTestClickDelay);
+    m_testClick->Test(m_stepModel->Row(top));
 }
 
 void CPointrelDlg::CopyStep() {
     const int top = TopSelectedRow();
     if (m_cycle->Running() || top < 0)
         return;
-    const StepRow& source = m_stepModel->Row(top);
-    std::vector<std::string> orders;
-    orders.reserve(static_cast<std::size_t>(m_stepModel->rowCount()));
-    for (int row = 0; row < m_stepModel->rowCount(); ++row)
-        orders.emplace_back(m_stepModel->Cell(row, 1));
-    StepRecord copy = source.record;
-    copy.Serialnumber = NextFreeOrder(orders);
-    try {
-        if (ReloadIfChanged(m_stepStore->AddCopy({source.id, source.record}, copy)))
-            return;
-    } catch (const DatabaseError& error) {
-        ShowDatabaseError(error);
+    const EditOutcome outcome = m_editor->Copy(m_stepModel->Row(top));
+    if (ShowFailure(outcome))
         return;
-    }
     InitializeEditor();
     SortByOrder();
-    SelectRowWhere([&copy](const StepRow& row) { return row.record.Serialnumber == copy.Serialnumber; });
+    SelectRowWhere([&outcome](const StepRow& row) { return row.record.Serialnumber == outcome.order; });
 }
 
-StepTransferResult CPointrelDlg::ExportToFile(const std::string& file) {
-    return ExportSteps(m_connection, file);
+StepTransferResult CPointrelDlg::Export(const std::string& file) {
+    return m_transfer->Export(file);
 }
 
 StepTransferResult CPointrelDlg::ImportFromFile(const std::string& file) {
-    // A pass reads the list's rows: they do not change under it.
-    if (m_cycle->Running())
-        return {false, std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning), 0};
-    // The delay rule holds against the period the window shows.
-    StepTransferResult result = ImportSteps(m_connection, file, FieldText(Idc::Period).toStdString());
-    if (result.ok) {
-        // Written through this program's own connection, which the file's change count does not
-        // tell the list about: it is read again.
-        m_stepsInLoadOrder = false;
-        InitializeEditor(); // the new steps follow the others, in stored order
-    }
-    return result;
+    return m_transfer->ImportNow(file);
 }
 
-void CPointrelDlg::ImportFromFileLater(const std::string& file,
-                                       std::function<void(const StepTransferResult&)> done) {
-    if (m_importing) {
-        done({false, std::string(Texts::kImportRefused) + std::string(Texts::kCommandWhileBusy), 0});
-        return;
-    }
-    if (m_cycle->Running()) {
-        done({false, std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning), 0});
-        return;
-    }
-    m_importing = true;
-    setEnabled(false);
-    // The delay rule holds against the period the window shows.
-    const std::string period = FieldText(Idc::Period).toStdString();
-    const std::string database = m_connection.Path();
-    const Connection::Access access = m_connection.OpenedFor();
-    QPointer<CPointrelDlg> window(this);
-    QThread* worker = QThread::create([window, file, period, database, access, done = std::move(done)] {
-        StepTransferResult result;
-        {
-            Connection connection;
-            try {
-                connection.Open(database, access);
-                result = ImportSteps(connection, file, period);
-            } catch (const DatabaseError& error) {
-                result = {false, std::string(Texts::kImportRefused) + error.ErrorText(), 0};
-            }
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [window, result, done] {
-                if (!window)
-                    return;
-                window->m_importing = false;
-                window->setEnabled(true);
-                // Told first: reading a long list back into the window takes a while.
-                done(result);
-                if (result.ok) {
-                    // Written through another connection: the list is read again.
-                    window->m_stepsInLoadOrder = false;
-                    // The new steps follow the others, in stored order; a long list is read while
-                    // the window keeps answering.
-                    window->InitializeEditorReadingLater();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+void CPointrelDlg::Import(const std::string& file, std::function<void(const StepTransferResult&)> done) {
+    m_transfer->Import(file, std::move(done));
+}
+
+void CPointrelDlg::ShowImported(bool inThread) {
+    // Written through a connection whose changes the list does not hear of: it is read again.
+    m_stepsInLoadOrder = false;
+    // The new steps follow the others, in stored order; after an import beside the window, a long
+    // list is read while the window keeps answering.
+    if (inThread)
+        InitializeEditorReadingLater();
+    else
+        InitializeEditor();
 }
 
 void CPointrelDlg::ExportList() {
@@ -261,7 +179,7 @@ void CPointrelDlg::ExportList() {
         m_fileDialogs->SaveFileName(this, QText(Texts::kExportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    ShowMessage(this, QString::fromStdString(ExportToFile(FileBytes(file)).message));
+    ShowMessage(this, QString::fromStdString(Export(FileBytes(file)).message));
 }
 
 void CPointrelDlg::ImportList() {
@@ -271,7 +189,7 @@ void CPointrelDlg::ImportList() {
         m_fileDialogs->OpenFileName(this, QText(Texts::kImportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    ImportFromFileLater(FileBytes(file), [this](const StepTransferResult& result) {
+    Import(FileBytes(file), [this](const StepTransferResult& result) {
         ShowMessage(this, QString::fromStdString(result.message));
     });
 }

@@ -24,14 +24,6 @@ void CPointrelDlg::RemoveTrayIcon() {
     m_visibility->removeIcon();
 }
 
-void CPointrelDlg::ShowMainWindow() {
-    m_visibility->show();
-}
-
-void CPointrelDlg::HideMainWindow() {
-    m_visibility->hide();
-}
-
 void CPointrelDlg::ShowNormal() {
     if (!isVisible())
         m_platform.desktopWindow->KeepOffTaskbar(NativeId());

@@ -133,7 +133,7 @@ TEST_F(AppStartup, WhereNothingCanClickTheStartSaysSoOnceAndEveryRunIsRefused) {
         EXPECT_TRUE(window->Control(Idc::Order)->isEnabled());
 
         // The way out closes the database before the process ends.
-        window->OnCancel();
+        window->Quit();
         EXPECT_EQ(exitCodes, std::vector<int>{0});
         for (const QString& name : QSqlDatabase::connectionNames())
             EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << qPrintable(name);
@@ -162,8 +162,8 @@ TEST_F(AppStartup, RequestsFromTheCommandLineActAsTheHotKeys) {
     } steps[] = {
         {"run", "已开始执行。", [&] { return window->Cycle().SwitchedOn(); }},
         {"run", "已停止执行。", [&] { return !window->Cycle().SwitchedOn(); }},
-        {"capture", "坐标捕获已开始。", [&] { return window->Capturing(); }},
-        {"capture", "坐标捕获已结束。", [&] { return !window->Capturing(); }}, // where the pointer stands
+        {"capture", "坐标捕获已开始。", [&] { return window->Now().capturing; }},
+        {"capture", "坐标捕获已结束。", [&] { return !window->Now().capturing; }}, // where the pointer stands
         {"window", "窗口已隐藏。", [&] { return !(window->isVisible() && !window->isMinimized()); }},
         {"", "", [&] { return window->isVisible() && !window->isMinimized(); }}, // a second start
     };
@@ -283,10 +283,10 @@ TEST_F(AppStartup, ACaptureCommandDuringARunOnAnOverlayDesktopSaysWhyNothingHapp
     const HolderAnswer answer = guard.onRequest("capture");
     EXPECT_EQ(answer.exitCode, 1);
     EXPECT_EQ(answer.message, "正在执行，坐标捕获未开始：请先停止执行（F2）。");
-    EXPECT_FALSE(window->Capturing());
+    EXPECT_FALSE(window->Now().capturing);
     EXPECT_EQ(guard.onRequest("run").exitCode, 0);
     EXPECT_EQ(guard.onRequest("capture").exitCode, 0);
-    EXPECT_TRUE(window->Capturing());
+    EXPECT_TRUE(window->Now().capturing);
     app.ExitInstance();
 }
 

@@ -1,6 +1,6 @@
 // The program on the desktop, with fake platform services: the hot keys, the key filter, the
 // notification icon and the window's visibility, start with the system.
-#include "platform/posix/ExecutableFile.h"
+#include "platform/ExecutableFile.h"
 #include "rules/Texts.h"
 #include "support/WindowFixture.h"
 
@@ -30,7 +30,7 @@ TEST_F(Desktop, HotKeysDriveCaptureExecutionVisibilityAndExit) {
     StartShown();
     EXPECT_TRUE(HotKeys().Registered());
     HotKeys().Press(1);
-    EXPECT_TRUE(dlg->Capturing());
+    EXPECT_TRUE(dlg->Now().capturing);
     EXPECT_TRUE(dlg->CaptureTimerActive());
     HotKeys().Press(2);
     EXPECT_EQ(Text(Idc::Execute), "停止F2");
@@ -38,7 +38,7 @@ TEST_F(Desktop, HotKeysDriveCaptureExecutionVisibilityAndExit) {
     EXPECT_FALSE(dlg->Control(Idc::Capture)->isEnabled());
     Pointer().position = {321, 123};
     HotKeys().Press(1);
-    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(dlg->Now().capturing);
     EXPECT_EQ(Text(Idc::X), "321");
     HotKeys().Press(2);
     EXPECT_EQ(Text(Idc::Execute), "执行F2");
@@ -420,9 +420,9 @@ TEST_F(Desktop, TheFourKeysActInTheFocusedWindow) {
     QWidget* field = dlg->Control(Idc::Content);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_F1);
-    EXPECT_TRUE(dlg->Capturing());
+    EXPECT_TRUE(dlg->Now().capturing);
     QTest::keyClick(field, Qt::Key_F1);
-    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(dlg->Now().capturing);
     QTest::keyClick(field, Qt::Key_F2);
     EXPECT_TRUE(dlg->Cycle().Running());
     QTest::keyClick(dlg.get(), Qt::Key_F2);

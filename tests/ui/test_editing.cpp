@@ -211,15 +211,15 @@ TEST_F(Editing, OverlayCaptureAndTheCycleExcludeEachOther) {
     ASSERT_EQ(Text(Idc::X), "300");
     HotKeys().Press(2);
     EXPECT_TRUE(dlg->Cycle().SwitchedOn());
-    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(dlg->Now().capturing);
     EXPECT_FALSE(surface->IsShown());
     HotKeys().Press(1);
-    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(dlg->Now().capturing);
     EXPECT_FALSE(surface->IsShown());
     EXPECT_EQ(surface->shows, 1);
     HotKeys().Press(2); // stopped: capture works again
     HotKeys().Press(1);
-    EXPECT_TRUE(dlg->Capturing() && surface->IsShown());
+    EXPECT_TRUE(dlg->Now().capturing && surface->IsShown());
 }
 
 TEST_F(Editing, AFailedWriteIsReportedAndNothingHalfWrittenIsShown) {
@@ -297,7 +297,7 @@ TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {
     Settings("10");
     Start();
     Click(Idc::Capture);
-    EXPECT_TRUE(dlg->Capturing());
+    EXPECT_TRUE(dlg->Now().capturing);
     EXPECT_TRUE(dlg->CaptureTimerActive());
     EXPECT_EQ(dlg->CaptureInterval().count(), 100);
     EXPECT_EQ(Text(Idc::X), "");                   // the first tick writes, 100 ms later
@@ -313,11 +313,11 @@ TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {
     Pointer().windowUnderPointer = false;
     Click(Idc::Capture);
     EXPECT_FALSE(dlg->CaptureTimerActive());
-    EXPECT_TRUE(dlg->Capturing());
+    EXPECT_TRUE(dlg->Now().capturing);
     EXPECT_EQ(Text(Idc::X), "700");
     Pointer().windowUnderPointer = true;
     Click(Idc::Capture);
-    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(dlg->Now().capturing);
     EXPECT_EQ(Text(Idc::X), "9");
     EXPECT_EQ(Text(Idc::Y), "9");
     // The caption never changes.
@@ -354,7 +354,7 @@ TEST_F(Editing, CaptureThroughTheOverlayEndsByClickKeyOrEsc) {
         EXPECT_EQ(Text(Idc::X), "-300");
         EXPECT_EQ(Text(Idc::Y), "90");
         end();
-        EXPECT_FALSE(dlg->Capturing());
+        EXPECT_FALSE(dlg->Now().capturing);
         EXPECT_FALSE(surface->IsShown());
         EXPECT_EQ(Text(Idc::X), "640");
         EXPECT_EQ(Text(Idc::Y), "360");
@@ -370,7 +370,7 @@ TEST_F(Editing, CaptureThroughTheOverlayEndsByClickKeyOrEsc) {
     clock.Advance(std::chrono::milliseconds(100));
     EXPECT_EQ(Text(Idc::X), "900");
     surface->PressEsc();
-    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(dlg->Now().capturing);
     EXPECT_FALSE(surface->IsShown());
     EXPECT_EQ(Text(Idc::X), "11");
     EXPECT_EQ(Text(Idc::Y), "22");

@@ -29,7 +29,7 @@ protected:
     void WaitForList() {
         QElapsedTimer waited;
         waited.start();
-        while ((dlg->ListLoading() || dlg->Importing()) && waited.elapsed() < 60000)
+        while ((dlg->ListLoading() || dlg->Now().importing) && waited.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_FALSE(dlg->ListLoading());
     }
@@ -81,8 +81,7 @@ TEST_F(LongList, AfterAnImportsAnswerTheListIsReadWhileTheWindowWaitsDisabled) {
         file.write(csv);
     }
     std::optional<StepTransferResult> answer;
-    dlg->ImportFromFileLater(path.toStdString(),
-                             [&answer](const StepTransferResult& result) { answer = result; });
+    dlg->Import(path.toStdString(), [&answer](const StepTransferResult& result) { answer = result; });
     QElapsedTimer waited;
     waited.start();
     while (!answer && waited.elapsed() < 60000)
@@ -93,10 +92,10 @@ TEST_F(LongList, AfterAnImportsAnswerTheListIsReadWhileTheWindowWaitsDisabled) {
     EXPECT_TRUE(dlg->ListLoading());
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(dlg->isEnabled());
-    dlg->OnHotKey(kHotKeyRun);
-    dlg->OnHotKey(kHotKeyCapture);
+    dlg->Run();
+    dlg->Capture();
     EXPECT_FALSE(dlg->Cycle().SwitchedOn()) << "F2 does nothing on the list that is not there yet";
-    EXPECT_FALSE(dlg->Capturing());
+    EXPECT_FALSE(dlg->Now().capturing);
     WaitForList();
     EXPECT_TRUE(dlg->isEnabled());
     ASSERT_EQ(Rows(), 50000);
@@ -155,7 +154,7 @@ TEST_F(LongList, CommandsWhileTheListIsReadAreRefusedButTheWindowComesBack) {
         EXPECT_EQ(answer.message, loading) << request;
     }
     EXPECT_FALSE(window->Cycle().SwitchedOn());
-    EXPECT_FALSE(window->Capturing());
+    EXPECT_FALSE(window->Now().capturing);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(exported)));
     window->hide();

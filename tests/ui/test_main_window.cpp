@@ -209,7 +209,7 @@ TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
     const QStringList stored = db.Column("SELECT Serialnumber FROM record_table ORDER BY rowid");
     ClickHeader(1); // the first click after start sorts descending
     EXPECT_EQ(ColumnTexts(1), (QStringList{"9", "10", "02", "01"}));
-    EXPECT_EQ(dlg->SortDirection, -1);
+    EXPECT_EQ(dlg->SortDirection(), -1);
     ClickHeader(3); // the direction alternates across columns: now ascending, as text
     EXPECT_EQ(ColumnTexts(3), (QStringList{"100", "20", "3", "400"}));
     // Load numbers move with their rows, so a click still names the stored record.
@@ -222,7 +222,7 @@ TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
     EXPECT_EQ(ColumnTexts(0), (QStringList{"04", "03", "02", "01"}));
     dlg->SortByOrder();
     EXPECT_EQ(ColumnTexts(1), (QStringList{"01", "02", "10", "9"}));
-    EXPECT_EQ(dlg->SortDirection, -1);
+    EXPECT_EQ(dlg->SortDirection(), -1);
     EXPECT_EQ(db.Column("SELECT Serialnumber FROM record_table ORDER BY rowid"), stored);
     Click(Idc::Initialize); // a reload brings back the stored order
     EXPECT_EQ(ColumnTexts(1), stored);
@@ -231,9 +231,9 @@ TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
 TEST_F(MainWindow, SortingAnEmptyListStillFlipsTheDirection) {
     Start();
     ClickHeader(2);
-    EXPECT_EQ(dlg->SortDirection, -1);
+    EXPECT_EQ(dlg->SortDirection(), -1);
     ClickHeader(2);
-    EXPECT_EQ(dlg->SortDirection, +1);
+    EXPECT_EQ(dlg->SortDirection(), +1);
 }
 
 TEST_F(MainWindow, AboutBoxShowsTheDisplayNameLiterally) {

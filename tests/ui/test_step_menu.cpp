@@ -124,9 +124,9 @@ protected:
         // back after it.
         QElapsedTimer waited;
         waited.start();
-        while ((dlg->Importing() || dlg->ListLoading()) && waited.elapsed() < 60000)
+        while ((dlg->Now().importing || dlg->ListLoading()) && waited.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_FALSE(dlg->Importing());
+        ASSERT_FALSE(dlg->Now().importing);
         ASSERT_FALSE(dlg->ListLoading());
     }
 

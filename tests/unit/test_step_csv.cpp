@@ -1,4 +1,5 @@
 #include "rules/StepCsv.h"
+#include "rules/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/ExecutableFile.h"
+#include "platform/ExecutableFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

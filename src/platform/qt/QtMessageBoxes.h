@@ -17,9 +17,5 @@ private:
     QString m_applicationName;
 };
 
-// Loads the toolkit's own Simplified Chinese texts, so that standard buttons read 确定, 是, 否.
-// False when the translation is not installed (the buttons then keep their English texts).
-bool LoadToolkitTranslation();
-
 // A note that does not wait: shown at once with an OK button, then runs once the person has closed it.
 void ShowNoticeThen(const QString& text, std::function<void()> then);

@@ -23,6 +23,10 @@ std::string XdgAutostart::EntryPath(const std::string& name) {
     return folder.empty() ? std::string() : folder + "/" + name + ".desktop";
 }
 
+bool XdgAutostart::CanStart(const std::string& executablePath) const {
+    return LaunchersCanStart(executablePath);
+}
+
 bool XdgAutostart::Enable(const std::string& name, const std::string& executablePath) {
     const std::string folder = AutostartFolder();
     return !folder.empty() &&

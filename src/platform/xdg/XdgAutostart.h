@@ -6,6 +6,7 @@
 // NAME.desktop. The file is written whole or not at all: a temporary file renamed into place.
 class XdgAutostart final : public IAutostart {
 public:
+    bool CanStart(const std::string& executablePath) const override;
     bool Enable(const std::string& name, const std::string& executablePath) override;
     bool Disable(const std::string& name) override;
     bool IsEnabledFor(const std::string& name, const std::string& executablePath) const override;

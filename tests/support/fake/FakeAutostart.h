@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Autostart.h"
+#include "platform/xdg/DesktopEntry.h"
 
 #include <map>
 #include <vector>
@@ -9,6 +10,10 @@
 // to.
 class FakeAutostart final : public IAutostart {
 public:
+    // As the desktop's launchers decide.
+    bool CanStart(const std::string& executablePath) const override {
+        return LaunchersCanStart(executablePath);
+    }
     bool Enable(const std::string& name, const std::string& executablePath) override {
         calls.push_back("enable " + name + " " + executablePath);
         if (failEnable)

@@ -1,6 +1,6 @@
 #include "support/fake/FakePlatformServices.h"
 
-#include "platform/posix/ExecutableFile.h"
+#include "platform/ExecutableFile.h"
 #include "support/fake/FakeAutostart.h"
 #include "support/fake/FakeDesktopWindow.h"
 #include "support/fake/FakeHotKeys.h"

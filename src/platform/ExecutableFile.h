@@ -2,6 +2,8 @@
 
 #include <string>
 
+// Each system has its own definition (posix/ExecutableFile.cpp).
+
 // The running executable's absolute path as the bytes the system gives (links resolved), read once at
 // the first call. A folder name need not be UTF-8: these bytes still name the file, where a decoded
 // QString would have lost them.
