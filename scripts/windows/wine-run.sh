@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a cross-built program under Wine with the Qt DLLs, the mingw runtime and the Qt plugins found:
+# CMake's emulator for the tests and the build's own tools. The Wine prefix is made on first use,
+# without network (no Mono, no Gecko).
+#   POINTREL_QT_PREFIX  the cross Qt (build-cross-qt.sh --print-prefix)
+#   WINEPREFIX          default: ~/.cache/pointrel/wine
+set -euo pipefail
+qt=${POINTREL_QT_PREFIX:-$(bash "$(dirname "$0")/build-cross-qt.sh" --print-prefix)}
+export WINEPREFIX=${WINEPREFIX:-$HOME/.cache/pointrel/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+pthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+export WINEPATH="$(winepath -w "$qt/bin" 2>/dev/null);$(winepath -w "$runtime" 2>/dev/null);$(winepath -w "$pthread" 2>/dev/null)"
+# The toolkit's variables reach the program as they are set here.
+export QT_PLUGIN_PATH="$(winepath -w "$qt/plugins" 2>/dev/null)"
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+fi
+exec wine "$@"
