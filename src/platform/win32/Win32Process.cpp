@@ -8,6 +8,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <cstdio>
 #include <windows.h>
 
@@ -20,6 +21,8 @@ std::string ExecutableFile() {
                 return std::string();
             if (n < buffer.size()) {
                 buffer.resize(n);
+                // With "/" as the toolkit writes paths; the system takes both.
+                std::replace(buffer.begin(), buffer.end(), L'\\', L'/');
                 return Utf8FromWide(buffer);
             }
             buffer.resize(buffer.size() * 2);
