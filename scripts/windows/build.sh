@@ -27,6 +27,7 @@ dist="$build/dist/Pointrel"
 rm -rf "$build/dist" && mkdir -p "$dist"/{platforms,sqldrivers,styles,imageformats}
 cp "$build/bin/Pointrel.exe" "$dist/"
 cp "$build/fresh/Empty_data.mdb" "$dist/"
+cp -r "$build/bin/qt.conf" "$build/bin/translations" "$dist/"
 for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Sql; do cp "$qt/bin/$dll.dll" "$dist/"; done
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     cp "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)" "$dist/"

@@ -97,6 +97,8 @@ Section "Uninstall"
     RMDir /r "$INSTDIR\sqldrivers"
     RMDir /r "$INSTDIR\styles"
     RMDir /r "$INSTDIR\imageformats"
+    RMDir /r "$INSTDIR\translations"
+    Delete "$INSTDIR\qt.conf"
     ; Removed only when empty: the steps, when kept, stay in it.
     RMDir "$INSTDIR"
 SectionEnd

@@ -14,6 +14,12 @@ pthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread
 export WINEPATH="$(winepath -w "$qt/bin" 2>/dev/null);$(winepath -w "$runtime" 2>/dev/null);$(winepath -w "$pthread" 2>/dev/null)"
 # The toolkit's variables reach the program as they are set here.
 export QT_PLUGIN_PATH="$(winepath -w "$qt/plugins" 2>/dev/null)"
+# The offscreen platform (the window tests) reads fonts from a folder of its own: the Chinese one.
+export QT_QPA_FONTDIR=${QT_QPA_FONTDIR:-$(winepath -w /usr/share/fonts/truetype/wqy 2>/dev/null)}
+# Wine keeps the host's QT_* variables from Windows programs and hands WINEQT_* on as QT_*.
+while IFS='=' read -r name _; do
+    [[ $name == QT_* ]] && export "WINE$name=${!name}"
+done < <(env)
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
