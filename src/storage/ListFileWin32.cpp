@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <io.h>
 #include <string>
 #include <windows.h>
@@ -60,6 +61,8 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 } // namespace
 
 bool WriteAllTo(int fd, const std::string& bytes, std::string& reason) {
+    // The list's bytes as they are: a descriptor in text mode would write each "\n" as "\r\n".
+    ::_setmode(fd, _O_BINARY);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const int n = ::_write(fd, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
