@@ -2,7 +2,8 @@
 # Builds Qt's base module (Core, Gui, Widgets, Sql with SQLite, Test) for 64-bit Windows with mingw-w64
 # from Debian's own source packages, once per machine: the result is cached outside the clone, under
 # a folder keyed by the Qt version and a hash of this recipe and its toolchain file, so a later run (a
-# developer's, CI's in a fresh clone) finds it. About 1,000 build steps, 35-65 CPU-minutes, 67 MB.
+# developer's, CI's in a fresh clone) finds it. 1,026 build steps; measured here without a compiler
+# cache: 3 min 19 s at 8 jobs, 18 CPU-minutes of user time; 67 MB installed.
 #
 # Usage: build-cross-qt.sh [--print-prefix]
 #   POINTREL_QT_CACHE   where the builds are kept (default /var/cache/pointrel)
