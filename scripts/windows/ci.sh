@@ -25,7 +25,7 @@ mark=$SECONDS
 # A Wine prefix of the build's own, made once before the tests, which would otherwise all wait for
 # the first of them to make it.
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[[ -f $WINEPREFIX/system.reg ]] || wineboot -i >/dev/null 2>&1
+[[ -d $WINEPREFIX/drive_c ]] || wineboot -i >/dev/null 2>&1
 POINTREL_QT_PREFIX=$(bash "$here/build-cross-qt.sh" --print-prefix) \
     ctest --test-dir "$build" --output-on-failure --timeout 600 -j"$(nproc)"
 echo "-- unit and window tests under Wine: $((SECONDS - mark)) s"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a cross-built program under Wine with the Qt DLLs, the mingw runtime and the Qt plugins found:
-# CMake's emulator for the tests and the build's own tools. The Wine prefix is made on first use,
-# without network (no Mono, no Gecko).
+# CMake's emulator for the tests and the build's own tools. Wine makes the prefix on first use,
+# without network (no Mono, no Gecko); make it first (wineboot -i) when many programs start at once.
 #   POINTREL_QT_PREFIX  the cross Qt (build-cross-qt.sh --print-prefix)
 #   WINEPREFIX          default: ~/.cache/pointrel/wine
 set -euo pipefail
@@ -20,9 +20,4 @@ export QT_QPA_FONTDIR=${QT_QPA_FONTDIR:-$(winepath -w /usr/share/fonts/truetype/
 while IFS='=' read -r name _; do
     [[ $name == QT_* ]] && export "WINE$name=${!name}"
 done < <(env)
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w || true
-fi
 exec wine "$@"
