@@ -6,7 +6,9 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <utility>
 
 namespace {
@@ -155,6 +157,8 @@ CommandLine ParseRequest(const std::string& request) {
     return {CommandKind::Invalid, {}, std::string(Texts::kCommandUnknownRequest)};
 }
 
+// Paths with drive letters on Windows: CommandLineWin32.cpp.
+#ifndef _WIN32
 std::string AbsoluteFile(const std::string& file) {
     if (file.empty() || file.front() == '/')
         return file;
@@ -189,3 +193,4 @@ std::string FileForHolder(CommandKind kind, const std::string& file) {
     }
     return absolute;
 }
+#endif

@@ -5,6 +5,10 @@
 #include "platform/PlatformServices.h"
 #include "window/PointrelDlg.h"
 
+#ifdef _WIN32
+#include "platform/win32/Win32Console.h"
+#endif
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,6 +18,9 @@ int main(int argc, char* argv[]) {
     const CommandLine command = ParseCommandLine(arguments);
     if (command.kind != CommandKind::Start) {
         // A command for the running copy: no window, no display connection of its own.
+#ifdef _WIN32
+        AttachParentConsole();
+#endif
         QCoreApplication core(argc, argv);
         auto guard = CreateInstanceGuard();
         const bool transfer = command.kind == CommandKind::Export || command.kind == CommandKind::Import;

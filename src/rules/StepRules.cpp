@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 #include <numeric>
 #include <unordered_set>
 
@@ -96,6 +98,8 @@ int ComboPositionOf(std::string_view text) {
     return static_cast<int>(value);
 }
 
+// Windows has its own (CodePageSortKeyWin32.cpp): no iconv there.
+#ifndef _WIN32
 std::string CodePageSortKey(std::string_view utf8) {
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string(utf8);
@@ -128,6 +132,7 @@ std::string CodePageSortKey(std::string_view utf8) {
     out.resize(static_cast<std::size_t>(outPtr - out.data()));
     return out;
 }
+#endif
 
 int CompareBytes(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());

@@ -9,8 +9,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 std::atomic<int> g_connectionCounter{0};
@@ -20,10 +23,18 @@ std::atomic<int> g_connectionCounter{0};
 QString FileUri(const std::string& absolutePath) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
+#ifdef _WIN32
+    // C:/folder/file as file:///C:/folder/file, the drive's colon as it is.
+    uri += '/';
+#endif
     for (const char c : absolutePath) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            c == '-' || c == '.' || c == '_' || c == '~' || c == '/'
+#ifdef _WIN32
+            || c == ':'
+#endif
+        ) {
             uri.push_back(c);
         } else {
             uri.push_back('%');
@@ -34,6 +45,20 @@ QString FileUri(const std::string& absolutePath) {
     return QString::fromLatin1(uri.data(), static_cast<qsizetype>(uri.size()));
 }
 
+#ifdef _WIN32
+// Drive letters and both separators: the toolkit's absolute form, with "/" throughout (UTF-8).
+std::string Absolute(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+}
+
+// A plain file's size, or nothing where no plain file is.
+std::optional<qint64> PlainFileSize(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists() || !info.isFile())
+        return std::nullopt;
+    return info.size();
+}
+#else
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path.front() == '/')
         return path;
@@ -41,6 +66,14 @@ std::string Absolute(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
     return folder ? std::string(folder.get()) + "/" + path : path;
 }
+
+std::optional<qint64> PlainFileSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return static_cast<qint64>(info.st_size);
+}
+#endif
 } // namespace
 
 Connection::Connection() : m_name(QStringLiteral("pointrel-%1").arg(++g_connectionCounter)) {}
@@ -59,11 +92,11 @@ void Connection::Open(const std::string& path, Access access) {
     const std::string absolutePath = Absolute(path);
     m_path = absolutePath;
     m_access = access;
-    struct stat info {};
-    if (::stat(absolutePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    const std::optional<qint64> size = PlainFileSize(absolutePath);
+    if (!size)
         throw DatabaseError(DbCode::EngineBase + 14, "unable to open database file");
     // SQLite takes an empty file for an empty database; this program needs its tables.
-    if (info.st_size == 0)
+    if (*size == 0)
         throw DatabaseError(DbCode::EngineBase + 26, "file is not a database");
 
     QSqlDatabase db = QSqlDatabase::contains(m_name)

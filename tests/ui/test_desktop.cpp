@@ -378,6 +378,11 @@ TEST_F(Desktop, TheAutostartBoxTheFlagAndTheEntryAlwaysAgree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
+#ifdef _WIN32
+        // The Run value starts, quoted, any path Windows can name: no folder is unfit there.
+        if (std::string_view(c.situation).find(" in a folder ") != std::string_view::npos)
+            continue;
+#endif
         TearDown();
         SetUp();
         boxes.texts.clear();

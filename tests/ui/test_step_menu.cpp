@@ -12,7 +12,11 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <functional>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
 const QString kConfirm = "温馨提示!: 是否确认删除？";
@@ -414,8 +418,17 @@ TEST_F(StepMenu, BadFilesStoreNothingAndSayWhichLineAndWhy) {
     const QString missing = files.filePath("missing.csv");
     const QString folder = files.filePath("folder.csv");
     QDir().mkpath(folder);
+#ifdef _WIN32
+    // A named pipe with an instance waiting for a client.
+    const QString fifo = QStringLiteral("\\\\.\\pipe\\pointrel-menu-%1").arg(GetCurrentProcessId());
+    const HANDLE pipe =
+        CreateNamedPipeW(reinterpret_cast<const wchar_t*>(fifo.utf16()), PIPE_ACCESS_DUPLEX,
+                         PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+#else
     const QString fifo = files.filePath("fifo.csv");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#endif
 
     struct Case {
         const char* what;

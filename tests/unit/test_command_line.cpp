@@ -5,7 +5,20 @@
 #include "support/fake/FakeInstanceGuard.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <QDir>
+#else
 #include <unistd.h>
+#endif
+
+namespace {
+// An absolute list file, as the system writes one.
+#ifdef _WIN32
+const std::string kAbsoluteList = "C:\\tmp\\l.csv";
+#else
+const std::string kAbsoluteList = "/tmp/l.csv";
+#endif
+} // namespace
 
 TEST(CommandLineTest, OnlyTheProgramsOwnCommandsAreTakenOneAtATime) {
     const struct {
@@ -103,21 +116,27 @@ TEST(CommandLineTest, WhatThePersonReadsAndTheExitCode) {
     // An export or import with no copy running is served here, with the file made absolute.
     guard.holderAnswer = {false, 0, {}};
     std::string served;
-    outcome = RunCommandLine(ParseCommandLine({"--import", "/tmp/l.csv"}), guard, "Pointrel",
+    outcome = RunCommandLine(ParseCommandLine({"--import", kAbsoluteList}), guard, "Pointrel",
                              "/data/Empty_data.mdb", [&](const CommandLine& local) {
                                  served = local.file;
                                  return HolderAnswer{true, 1, "导入失败"};
                              });
-    EXPECT_EQ(served, "/tmp/l.csv");
+    EXPECT_EQ(served, kAbsoluteList);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err, "导入失败\n");
 
     // A file named relative to where the command runs reaches the running copy whole.
     guard.holderAnswer = {true, 0, {}};
     RunCommandLine(ParseCommandLine({"--export", "out/list.csv"}), guard, "Pointrel", "/data/Empty_data.mdb");
+#ifdef _WIN32
+    // On the current drive, with the system's separator.
+    EXPECT_EQ(guard.asked.back().request,
+              "export\n" + QDir::toNativeSeparators(QDir::current().filePath("out/list.csv")).toStdString());
+#else
     char folder[4096];
     ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
     EXPECT_EQ(guard.asked.back().request, "export\n" + std::string(folder) + "/out/list.csv");
+#endif
 }
 
 // An export or import never reports success for nothing: when whoever served it said nothing, or no
@@ -147,6 +166,8 @@ TEST(CommandLineTest, NothingSaidIsNoSuccessAndTheListToStandardOutputIsTheComma
     EXPECT_EQ(out.err, "已导出\n");
 }
 
+// Windows has no names for a process's descriptors: "-" is the only way there.
+#ifndef _WIN32
 // Names of a process's own descriptors mean the command's, never the running copy's: its standard
 // output becomes "-", and the running copy refuses any that reach it.
 TEST(CommandLineTest, TheCommandsOwnDescriptorsAreNeverTheRunningCopys) {
@@ -159,3 +180,4 @@ TEST(CommandLineTest, TheCommandsOwnDescriptorsAreNeverTheRunningCopys) {
     for (const char* name : {"/dev/null", "/tmp/dev/fd/1", "/proc/1/fd/1"})
         EXPECT_FALSE(NamesOwnDescriptor(name)) << name;
 }
+#endif

@@ -7,20 +7,27 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#ifndef _WIN32
 #include <fcntl.h>
+#endif
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 const std::string kHeader = "顺序,内容,x轴,y轴,延时,执行状态,执行方式\r\n";
@@ -66,7 +73,19 @@ TEST_F(StepTransferTest, ExportWritesTheStoredListWithReadableWords) {
     const std::string nowhere = PathOf("no/such/folder/list.csv");
     const StepTransferResult failed = ExportSteps(connection, nowhere);
     EXPECT_FALSE(failed.ok);
+#ifdef _WIN32
+    // The system's own words for ERROR_PATH_NOT_FOUND, whatever its language.
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const std::string reason =
+        QString::fromWCharArray(text).trimmed().remove(QRegularExpression("\\.$")).toStdString();
+    LocalFree(text);
+    EXPECT_EQ(failed.message, "导出失败，无法写入文件：" + nowhere + "（" + reason + "）");
+#else
     EXPECT_EQ(failed.message, "导出失败，无法写入文件：" + nowhere + "（" + std::strerror(ENOENT) + "）");
+#endif
     // A database without the table.
     db.Exec("DROP TABLE record_table");
     const StepTransferResult noTable = ExportSteps(connection, file);
@@ -127,6 +146,8 @@ TEST_F(StepTransferTest, AFileBeyondSixtyFourMegabytesIsNotRead) {
               "导入失败，未导入任何步骤。\n文件太大（超过 64 MB）");
 }
 
+// Windows has neither a file size limit to fail a write with nor links a user may make.
+#ifndef _WIN32
 // A write that fails half way (a full disk; here the file size limit, which fails the same way) leaves
 // the old file as it was and no temporary file behind, and the message names the system's reason.
 TEST_F(StepTransferTest, AFailedExportNeverDestroysTheFileItReplaces) {
@@ -161,13 +182,26 @@ TEST_F(StepTransferTest, AFailedExportNeverDestroysTheFileItReplaces) {
     EXPECT_EQ(Read(file).size(), Read(link).size());
     EXPECT_GT(Read(file).size(), 65536u);
 }
+#endif
 
 // A pipe or a device at the name: neither an export nor an import waits for a reader or a writer, and
 // neither replaces it.
 TEST_F(StepTransferTest, PipesAndDevicesAreRefusedWithoutWaiting) {
     db.AddStep({"01", "a", "1", "2", "0", "单击鼠标\\0", "左键\\1"});
+#ifdef _WIN32
+    // A named pipe with an instance waiting for a client, and the null device.
+    const std::string fifo = "\\\\.\\pipe\\pointrel-test-" + std::to_string(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeA(fifo.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                         PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const std::string nullDevice = "NUL";
+    const std::string zeroDevice = "NUL";
+#else
     const std::string fifo = PathOf("fifo.csv");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string nullDevice = "/dev/null";
+    const std::string zeroDevice = "/dev/zero";
+#endif
     struct Case {
         const char* what;
         std::function<StepTransferResult()> run;
@@ -176,12 +210,12 @@ TEST_F(StepTransferTest, PipesAndDevicesAreRefusedWithoutWaiting) {
     const Case cases[] = {
         {"export to a pipe", [&] { return ExportSteps(connection, fifo); },
          "导出失败，无法写入文件：" + fifo + "（不是普通文件，未写入；写到标准输出请用 -）"},
-        {"export to a device", [&] { return ExportSteps(connection, "/dev/null"); },
-         "导出失败，无法写入文件：/dev/null（不是普通文件，未写入；写到标准输出请用 -）"},
+        {"export to a device", [&] { return ExportSteps(connection, nullDevice); },
+         "导出失败，无法写入文件：" + nullDevice + "（不是普通文件，未写入；写到标准输出请用 -）"},
         {"import from a pipe", [&] { return ImportSteps(connection, fifo, "10"); },
          "导入失败，未导入任何步骤。\n不是普通文件：" + fifo},
-        {"import from a device", [&] { return ImportSteps(connection, "/dev/zero", "10"); },
-         "导入失败，未导入任何步骤。\n不是普通文件：/dev/zero"},
+        {"import from a device", [&] { return ImportSteps(connection, zeroDevice, "10"); },
+         "导入失败，未导入任何步骤。\n不是普通文件：" + zeroDevice},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,9 +229,14 @@ TEST_F(StepTransferTest, PipesAndDevicesAreRefusedWithoutWaiting) {
             QThread::msleep(10);
         if (!*done) {
             // Unblocked by a writer and reader on the pipe's other side.
+#ifdef _WIN32
+            DisconnectNamedPipe(pipe);
+            thread.join();
+#else
             const int other = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
             thread.join();
             ::close(other);
+#endif
             ADD_FAILURE() << "it waited on the pipe";
             continue;
         }
@@ -205,9 +244,13 @@ TEST_F(StepTransferTest, PipesAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_FALSE(result->ok);
         EXPECT_EQ(result->message, c.message);
     }
+#ifdef _WIN32
+    CloseHandle(pipe);
+#else
     struct stat info {};
     ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still there";
+#endif
     EXPECT_EQ(Stored().size(), 1);
 }
 

@@ -122,6 +122,8 @@ TEST(ConnectionOpen, FailsWhileAnotherProcessHoldsAnExclusiveLock) {
     EXPECT_NE(connection.State(), 0);
 }
 
+// Windows names files in UTF-16: there is no name that is not text.
+#ifndef _WIN32
 TEST(ConnectionOpen, OpensTheFileAFolderNamesWhateverBytesTheNameHolds) {
     struct Case {
         const char* what;
@@ -166,6 +168,7 @@ TEST(ConnectionOpen, OpensTheFileAFolderNamesWhateverBytesTheNameHolds) {
         EXPECT_THROW(again.Open(file.string()), DatabaseError);
     }
 }
+#endif
 
 class RecordsetTest : public ::testing::Test {
 protected:

@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QCursor>
+#ifndef _WIN32
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#endif
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -44,8 +46,12 @@ QIcon RunningIcon(const QIcon& idle) {
 }
 
 bool OnStatusNotifierHost() {
+#ifdef _WIN32
+    return false; // the taskbar's notification area
+#else
     const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     return bus && bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+#endif
 }
 } // namespace
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "platform/Autostart.h"
+#ifdef _WIN32
+#include "platform/win32/Win32Autostart.h"
+#else
 #include "platform/xdg/DesktopEntry.h"
+#endif
 
 #include <map>
 #include <vector>
@@ -10,9 +14,13 @@
 // to.
 class FakeAutostart final : public IAutostart {
 public:
-    // As the desktop's launchers decide.
+    // As the system's own entry decides.
     bool CanStart(const std::string& executablePath) const override {
+#ifdef _WIN32
+        return Win32Autostart().CanStart(executablePath);
+#else
         return LaunchersCanStart(executablePath);
+#endif
     }
     bool Enable(const std::string& name, const std::string& executablePath) override {
         calls.push_back("enable " + name + " " + executablePath);
@@ -36,7 +44,9 @@ public:
         return "/home/user/.config/autostart/" + name + ".desktop";
     }
 
-    bool DesktopStartsEntries() const override { return desktopStartsEntries; }
+    bool DesktopStartsEntries() const override {
+        return desktopStartsEntries;
+    }
 
     std::vector<std::string> calls;
     std::map<std::string, std::string> entries; // name -> the executable the entry starts
