@@ -85,7 +85,7 @@ TEST_F(ListTransferTest, NoImportWhileTheCycleRunsAndTheDelayRuleHoldsAgainstThe
     EXPECT_TRUE(answered);
     EXPECT_FALSE(importer.Importing());
     running = false;
-    period = "0"; // every delay of 0 reaches it
+    period = std::string("0"); // every delay of 0 reaches it (not = "0": GCC 12 -Wrestrict)
     EXPECT_FALSE(importer.ImportNow(file).ok);
     EXPECT_EQ(imported, 0);
     period = "10";

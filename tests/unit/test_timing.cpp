@@ -112,7 +112,7 @@ TEST(TimingTest, AChangeClearsARefusalAndOnlyChangesAreShown) {
     EXPECT_EQ(timing.PeriodRefusedAt(6), 0);
     timing.SetValid(false);
     timing.SetValid(false);
-    fields.period = "9";
+    fields.period = std::string("9"); // not = "9": GCC 12 -O3 misreads that copy (-Wrestrict)
     timing.periodChanged();
     EXPECT_TRUE(timing.Valid());
     EXPECT_EQ(fields.events, (Events{"red", "black"}));
