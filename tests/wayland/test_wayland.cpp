@@ -386,6 +386,28 @@ TEST(WaylandTray, ARightClickOnAHostThatOnlyAsksForTheMenuOpensItOverTheWindow) 
     EXPECT_TRUE(WaitFor([&] { return !program.Running(); }, 5000)) << "no menu took the keys";
 }
 
+// A right click on swaybar's icon while a box stands: a menu over the blocked window took the box's
+// first click and marked the window urgent; the box keeps the keyboard instead.
+TEST(WaylandTray, ARightClickWhileABoxStandsLeavesTheKeyboardWithTheBox) {
+    ItemHost host;
+    Program program;
+    // A delay the period does not allow: the start refuses the list with a box.
+    program.Sql(Row(1, {100, 100}, 1, false, 5) + Settings(2));
+    program.Start({host.Environment()});
+    ASSERT_TRUE(WaitFor([&] { return ViewsOf(program.Pid()).size() == 2; }, 15000)) << "no box";
+    ASSERT_TRUE(host.Expect("registered", 5000)) << "no item registered with the host";
+    ASSERT_TRUE(host.Call(QStringLiteral("menu")));
+    QThread::msleep(800);
+    EXPECT_EQ(ViewsOf(program.Pid()).size(), 2u) << "a menu opened over the box";
+    // Each box takes Return and closes (the refused list gives two, one after the other).
+    for (int box = 0; box < 3 && ViewsOf(program.Pid()).size() > 1; ++box) {
+        ASSERT_TRUE(Type({QStringLiteral("Return")}));
+        QThread::msleep(700);
+    }
+    EXPECT_EQ(ViewsOf(program.Pid()).size(), 1u) << "the boxes did not take Return";
+    EXPECT_TRUE(program.Running());
+}
+
 // KDE's host and GNOME's extension read the menu the item exports and draw it themselves.
 TEST(WaylandTray, TheExportedMenuCarriesTheTrayTextsAndItsClicksAct) {
     ItemHost host;

@@ -3,6 +3,7 @@
 #include "rules/Texts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #ifndef _WIN32
 #include <QDBusConnection>
@@ -90,6 +91,10 @@ QtNotificationIcon::QtNotificationIcon(const QIcon& icon, QObject* parent)
 void QtNotificationIcon::OpenMenuOverWindow() {
     if (onCommand)
         onCommand(kShow);
+    // While a box stands, the window takes no input, nor would a menu over it: the menu stays shut and
+    // the box keeps the keyboard.
+    if (QApplication::activeModalWidget())
+        return;
     m_menuWaits = 0;
     m_menuWait.start();
     PopUpWhenShown();
