@@ -1,10 +1,10 @@
 // The services of a Windows session: one backend, always there.
 #include "platform/PlatformServices.h"
 
+#include "platform/ExecutableFile.h"
 #include "platform/none/NoHotKeys.h"
 #include "platform/none/UnavailablePointer.h"
 #include "platform/posix/EndProcess.h"
-#include "platform/ExecutableFile.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtNotificationIcon.h"

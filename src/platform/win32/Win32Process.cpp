@@ -1,7 +1,7 @@
 // The process's own services on Windows, declared beside their POSIX twins: the executable's path,
 // the immediate end, and the end of the session as the exit path.
-#include "platform/posix/EndProcess.h"
 #include "platform/ExecutableFile.h"
+#include "platform/posix/EndProcess.h"
 #include "platform/posix/TerminationSignals.h"
 #include "platform/win32/Win32Text.h"
 
