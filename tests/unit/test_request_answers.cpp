@@ -248,6 +248,7 @@ TEST(RequestAnswersTest, EveryAnswerOfTheChannel) {
          1,
          inFile("没导出"),
          {"export /tmp/list.csv"}},
+#ifndef _WIN32 // Windows names no descriptor as a file: a command's own output there is "-".
         {"export to its own output",
          RequestFor(CommandKind::Export, "/dev/stdout"),
          Shown(),
@@ -266,6 +267,7 @@ TEST(RequestAnswersTest, EveryAnswerOfTheChannel) {
          1,
          inFile(std::string(Texts::kImportRefused) + std::string(Texts::kFileNotRegular) + "/proc/self/fd/0"),
          {}},
+#endif
     };
     for (const auto& c : cases) {
         RecordingCommands commands;
