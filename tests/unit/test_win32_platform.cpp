@@ -5,6 +5,7 @@
 #include "platform/win32/Win32Autostart.h"
 #include "platform/win32/Win32InstanceGuard.h"
 #include "rules/StepRules.h"
+#include "rules/Texts.h"
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "support/TestDatabase.h"
@@ -22,6 +23,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <windows.h>
+// After windows.h.
+#include <aclapi.h>
+#include <sddl.h>
 
 namespace {
 using State = GuardOutcome::State;
@@ -137,6 +141,170 @@ TEST_F(Win32Guard, RequestsReachTheHolderAndSlowAnswersComeBackWhole) {
     clock.start();
     EXPECT_FALSE(command.AskHolder("Pointrel", nobody, "run").reached);
     EXPECT_LT(clock.elapsed(), 1000);
+}
+
+namespace {
+std::wstring PipeOf(const std::string& file) {
+    const std::string name = "\\\\.\\pipe\\" + Win32InstanceGuard::GuardName("Pointrel", file);
+    return {name.begin(), name.end()};
+}
+
+// A client end of the holder's pipe that says nothing.
+HANDLE Silent(const std::wstring& pipe) {
+    for (int i = 0; i < 100; ++i) {
+        const HANDLE h =
+            CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            return h;
+        if (GetLastError() != ERROR_PIPE_BUSY || !WaitNamedPipeW(pipe.c_str(), 50))
+            Sleep(50);
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// How long the holder keeps a client end open, at most limitMs (then limitMs).
+qint64 OpenFor(HANDLE h, int limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    DWORD available = 0;
+    while (clock.elapsed() < limitMs && PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr))
+        QThread::msleep(20);
+    return clock.elapsed();
+}
+
+HolderAnswer Ask(const std::string& file, const std::string& request) {
+    std::atomic<bool> done{false};
+    HolderAnswer answer;
+    std::thread asker([&] {
+        Win32InstanceGuard command;
+        answer = command.AskHolder("Pointrel", file, request);
+        done = true;
+    });
+    SpinUntil(done, 20000);
+    asker.join();
+    return answer;
+}
+} // namespace
+
+// A peer that connects and says nothing is dropped within the request bound, while other commands
+// are answered meanwhile; more peers at once than the cap are told at once that the holder is busy,
+// and a freed place takes the next command again.
+TEST_F(Win32Guard, SilentPeersAreDroppedAndTooManyAreToldBusy) {
+    Win32InstanceGuard holder;
+    ASSERT_EQ(holder.Acquire("Pointrel", file).state, State::Acquired);
+    holder.ListenForRequests([](const std::string& request, HolderReply reply) {
+        reply({true, 0, request});
+    });
+    const std::wstring pipe = PipeOf(file);
+
+    const HANDLE silent = Silent(pipe);
+    ASSERT_NE(silent, INVALID_HANDLE_VALUE);
+    const HolderAnswer meanwhile = Ask(file, "run");
+    EXPECT_TRUE(meanwhile.reached);
+    EXPECT_EQ(meanwhile.exitCode, 0);
+    EXPECT_EQ(meanwhile.message, "run");
+    EXPECT_LT(OpenFor(silent, 10000), Win32InstanceGuard::kRequestTimeoutMs + 1500)
+        << "a silent peer holds the holder";
+    CloseHandle(silent);
+
+    std::vector<HANDLE> crowd;
+    for (std::size_t i = 0; i < Win32InstanceGuard::kMaxPeers; ++i) {
+        crowd.push_back(Silent(pipe));
+        ASSERT_NE(crowd.back(), INVALID_HANDLE_VALUE);
+    }
+    const HolderAnswer busy = Ask(file, "run");
+    EXPECT_TRUE(busy.reached);
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_EQ(busy.message, Texts::kCommandHolderBusy);
+    CloseHandle(crowd.back());
+    crowd.pop_back();
+    QThread::msleep(300);
+    const HolderAnswer again = Ask(file, "again");
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.message, "again");
+    for (const HANDLE h : crowd)
+        CloseHandle(h);
+}
+
+// The holder's own pipe is served by this account and by no other.
+TEST_F(Win32Guard, TheHoldersPipeIsServedByItsAccountOnly) {
+    Win32InstanceGuard holder;
+    ASSERT_EQ(holder.Acquire("Pointrel", file).state, State::Acquired);
+    holder.ListenForRequests([](const std::string&, HolderReply reply) { reply({true, 0, ""}); });
+    const HANDLE client = Silent(PipeOf(file));
+    ASSERT_NE(client, INVALID_HANDLE_VALUE);
+    const std::string account = Win32InstanceGuard::CurrentAccount();
+    EXPECT_EQ(account.rfind("S-1-5-", 0), 0u) << account;
+    EXPECT_TRUE(Win32InstanceGuard::ServedBy(client, account));
+    for (const char* other : {"S-1-5-21-1-2-3-1001", "S-1-5-18", "S-1-1-0", "not a SID", ""}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(Win32InstanceGuard::ServedBy(client, other));
+    }
+    CloseHandle(client);
+}
+
+// A pipe of the holder's name that another account made first (its owner is not this account) gets
+// no request: the command says it could not reach the holder, as for a planted socket on Linux.
+TEST_F(Win32Guard, APipeOfAnotherAccountGetsNoRequest) {
+    Win32InstanceGuard holder;
+    ASSERT_EQ(holder.Acquire("Pointrel", file).state, State::Acquired);
+    const std::wstring sddl = L"O:S-1-5-21-1-2-3-1001D:P(A;;GA;;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    const HANDLE planted = CreateNamedPipeW(
+        PipeOf(file).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
+        PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, &attributes);
+    LocalFree(descriptor);
+    ASSERT_NE(planted, INVALID_HANDLE_VALUE);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR own = nullptr;
+    ASSERT_EQ(GetSecurityInfo(planted, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &own),
+              ERROR_SUCCESS);
+    LPWSTR ownerText = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(owner, &ownerText));
+    const std::wstring plantedOwner = ownerText;
+    LocalFree(ownerText);
+    LocalFree(own);
+    if (plantedOwner != L"S-1-5-21-1-2-3-1001") {
+        CloseHandle(planted);
+        GTEST_SKIP() << "this system does not give a pipe another owner";
+    }
+    std::atomic<bool> got{false};
+    std::atomic<bool> over{false};
+    std::thread server([&] {
+        OVERLAPPED o{};
+        o.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        const auto wait = [&](BOOL started) {
+            if (!started && GetLastError() != ERROR_IO_PENDING)
+                return GetLastError() == ERROR_PIPE_CONNECTED;
+            while (!over && WaitForSingleObject(o.hEvent, 20) == WAIT_TIMEOUT) {
+            }
+            DWORD n = 0;
+            if (over)
+                CancelIoEx(planted, &o);
+            return GetOverlappedResult(planted, &o, &n, TRUE) && !over;
+        };
+        char byte = 0;
+        if (wait(ConnectNamedPipe(planted, &o)) && wait(ReadFile(planted, &byte, 1, nullptr, &o))) {
+            got = true;
+            const std::string answer("A\x03\0\0\0"
+                                     "0\nx",
+                                     8);
+            wait(WriteFile(planted, answer.data(), static_cast<DWORD>(answer.size()), nullptr, &o));
+        }
+        CloseHandle(o.hEvent);
+    });
+    const HolderAnswer answer = Ask(file, "stop");
+    over = true;
+    server.join();
+    CloseHandle(planted);
+    EXPECT_FALSE(got) << "the request went to another account's pipe";
+    EXPECT_TRUE(answer.reached);
+    EXPECT_EQ(answer.exitCode, 1);
+    EXPECT_EQ(answer.message, Texts::kCommandHolderUnreachable);
 }
 
 // The Run value holds the path in quotes, so a folder with blanks starts this program and no other;
