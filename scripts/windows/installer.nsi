@@ -25,6 +25,9 @@ UninstallIcon "${ICON}"
 InstallDir "$LOCALAPPDATA\Programs\Pointrel"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails nevershow
+; A file that cannot be replaced fails the installation (a silent one with exit code 2) instead of
+; being skipped, which left an old program beside new files.
+AllowSkipFiles off
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey "ProductName" "Pointrel"
 VIAddVersionKey "FileVersion" "${VERSION}"
@@ -51,6 +54,23 @@ FunctionEnd
 
 Section "Pointrel"
     SetOutPath "$INSTDIR"
+    ; An update while the program runs (it sits in the tray and starts at log-on): its files stay in
+    ; use until it ends, which it is asked to do through its own exit path; then up to 10 s for it.
+    ${If} ${FileExists} "$INSTDIR\Pointrel.exe"
+        ExecWait '"$INSTDIR\Pointrel.exe" --quit'
+        StrCpy $1 0
+        ${Do}
+            ClearErrors
+            FileOpen $0 "$INSTDIR\Pointrel.exe" a
+            ${IfNot} ${Errors}
+                FileClose $0
+                ${Break}
+            ${EndIf}
+            IntOp $1 $1 + 1
+            ${IfThen} $1 >= 40 ${|} ${Break} ${|}
+            Sleep 250
+        ${Loop}
+    ${EndIf}
     File /r /x Empty_data.mdb "${SOURCE}\*.*"
     ; A database already there holds the user's steps: never replaced.
     SetOverwrite off
@@ -76,7 +96,11 @@ Section "Uninstall"
     ; A running copy would keep its files: asked to end through its own exit path first.
     ExecWait '"$INSTDIR\Pointrel.exe" --quit'
     Delete "$SMPROGRAMS\Pointrel.lnk"
-    DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    ; The value belongs to whichever copy ticked 程序自启 last: another copy's (a portable one) stays.
+    ReadRegStr $2 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    ${If} $2 == '"$INSTDIR\Pointrel.exe"'
+        DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    ${EndIf}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
     ${GetParameters} $0
     ClearErrors

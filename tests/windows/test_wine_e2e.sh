@@ -149,6 +149,18 @@ wait_for 10 none_running
 check "the database is whole after a kill" test "$(sqlite3 "$db" "PRAGMA integrity_check")" = ok
 wine "$app/Pointrel.exe" &
 check "the next start runs" wait_for 20 bash -c 'xdotool search --name "^Pointrel$" >/dev/null'
+
+# An update while the program runs: the installer ends it and replaces every file.
+touch -d 2020-01-01 "$app/Pointrel.exe" "$app"/*.dll
+update=0
+wine "$setup" /S || update=$?
+check "an installation over the running copy succeeds" test "$update" -eq 0
+check "and ended the running copy" wait_for 15 none_running
+check "and replaced the program and its libraries" \
+    test -z "$(find "$app" -maxdepth 1 \( -name Pointrel.exe -o -name '*.dll' \) ! -newermt 2021-01-01)"
+check "and kept the steps" test "$(sqlite3 "$db" "SELECT count(*) FROM record_table")" -gt 0
+wine "$app/Pointrel.exe" &
+check "the updated program starts" wait_for 20 bash -c 'xdotool search --name "^Pointrel$" >/dev/null'
 wine "$app/Pointrel.exe" --quit >/dev/null 2>&1 || true
 check "--quit ends it" wait_for 15 none_running
 
@@ -160,5 +172,14 @@ check "the uninstaller removed the Run value" \
     bash -c "! wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' /v Tessaryn >/dev/null 2>&1"
 check "and the program" test ! -e "$app/Pointrel.exe"
 check "and kept the steps" test -f "$db"
+
+# Another copy's Run value (a portable one ticked 程序自启 last) outlives this copy's uninstaller.
+wine "$setup" /S
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Tessaryn /t REG_SZ \
+    /d '"C:\Portable\Pointrel\Pointrel.exe"' /f >/dev/null 2>&1
+wine "$app/Uninstall.exe" /S
+sleep 2
+check "another copy's Run value stays" bash -c \
+    "wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' /v Tessaryn 2>/dev/null | grep -qi 'Portable'"
 echo "took $((SECONDS - started)) s, $failures failed"
 exit $((failures > 0))
