@@ -125,7 +125,9 @@ TEST(WaylandClicks, AStopBetweenTwoClicksHoldsTheSecond) {
 }
 
 // Xwayland learns where the pointer is from the motion after it entered: a click that came with the
-// pointer from another window was lost until the move said it twice.
+// pointer from another window was lost until the move said it twice. The program has the display sway
+// gives its programs: without it, it cannot see when Xwayland took a click, and on a busy machine the
+// move to the native window overtook the double click before it (lost in 4 of 24 runs).
 TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsEveryClickAlsoComingFromANativeWindow) {
     const QString display = qEnvironmentVariable("POINTREL_X_DISPLAY");
     ASSERT_FALSE(display.isEmpty()) << "the session has no Xwayland";
@@ -141,7 +143,7 @@ TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsEveryClickAlsoComingFromANativeW
                 Row(2, where.topLeft() + QPoint(200, 100), 3, true) +
                 Row(3, nativeWhere.topLeft() + QPoint(20, 20), 1, false) +
                 Row(4, where.topLeft() + QPoint(100, 20), 1, false) + Settings(2));
-    program.Start();
+    program.Start({QStringLiteral("DISPLAY=") + display}); // as sway gives it to the programs it runs
     ASSERT_TRUE(MoveProgramAside(program));
     ASSERT_FALSE(program.Window()->content.intersects(where));
     ASSERT_EQ(program.Command({QStringLiteral("--run")}).exitCode, 0);
@@ -158,6 +160,18 @@ TEST(WaylandClicks, AnX11WindowUnderXwaylandGetsEveryClickAlsoComingFromANativeW
     for (const ButtonEvent& e : x11.Events())
         if (e.press)
             presses.push_back(e);
+    // Every button event each window got, for the reader of a failure.
+    QString seen;
+    for (Target* target : {&x11, &native})
+        for (const ButtonEvent& e : target->Events())
+            seen += QStringLiteral("\n%1 %2 %3 at %4,%5 t=%6")
+                        .arg(target == &x11 ? QStringLiteral("x11") : QStringLiteral("native"),
+                             e.press ? QStringLiteral("press") : QStringLiteral("release"))
+                        .arg(e.button)
+                        .arg(e.x)
+                        .arg(e.y)
+                        .arg(e.time);
+    SCOPED_TRACE(qPrintable(seen));
     for (std::size_t i = 0; i < 8 && i < presses.size(); ++i) {
         EXPECT_EQ(presses[i].button, buttons[i % 4]) << "press " << i;
         EXPECT_EQ(QPoint(presses[i].x, presses[i].y), pass[i % 4]) << "press " << i;
