@@ -356,15 +356,20 @@ private:
     QString m_address;
 };
 
-TEST(WaylandTray, ALeftClickOnTheItemHostsIconShowsTheHiddenWindow) {
-    ItemHost host;
-    Program program;
+// The program started on the host's bus, its window hidden by --window once its item is there.
+void StartHiddenWithItem(ItemHost& host, Program& program) {
     program.Sql(Settings(10));
     program.Start({host.Environment()});
     ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
     ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
     ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
     ASSERT_TRUE(host.Expect("registered", 5000)) << "no item registered with the host";
+}
+
+TEST(WaylandTray, ALeftClickOnTheItemHostsIconShowsTheHiddenWindow) {
+    ItemHost host;
+    Program program;
+    ASSERT_NO_FATAL_FAILURE(StartHiddenWithItem(host, program));
     ASSERT_TRUE(host.Call(QStringLiteral("activate")));
     EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000))
         << "Activate did not bring the window back";
@@ -385,12 +390,7 @@ bool Type(const QStringList& keys) {
 TEST(WaylandTray, ARightClickOnAHostThatOnlyAsksForTheMenuOpensItOverTheWindow) {
     ItemHost host;
     Program program;
-    program.Sql(Settings(10));
-    program.Start({host.Environment()});
-    ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 15000));
-    ASSERT_EQ(program.Command({QStringLiteral("--window")}).exitCode, 0);
-    ASSERT_TRUE(WaitFor([&] { return !program.Window().has_value(); }, 5000));
-    ASSERT_TRUE(host.Expect("registered", 5000)) << "no item registered with the host";
+    ASSERT_NO_FATAL_FAILURE(StartHiddenWithItem(host, program));
     ASSERT_TRUE(host.Call(QStringLiteral("menu")));
     ASSERT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000))
         << "the window did not come up for the menu";
