@@ -330,20 +330,9 @@ bool CPointrelDlg::OnInitDialog() {
     return true;
 }
 
-std::optional<QString>& CPointrelDlg::HeldText(int editId) {
-    for (std::size_t i = 0; i < 5; ++i)
-        if (Idc::EditorFields[i] == editId)
-            return m_heldTexts[i];
-    return m_heldTexts[5]; // the period
-}
-
 bool CPointrelDlg::SetFieldText(int editId, const QString& text) {
     auto* edit = ControlAs<QLineEdit>(editId);
-    std::optional<QString>& held = HeldText(editId);
-    held.reset();
-    if (text.size() > edit->maxLength())
-        held = text;
-    const QString shown = held ? text.left(edit->maxLength()) : text;
+    const QString shown = m_longTexts.Put(editId, text, edit->maxLength());
     if (edit->text() == shown)
         return false;
     edit->setText(shown); // runs the field's change rule
@@ -352,12 +341,7 @@ bool CPointrelDlg::SetFieldText(int editId, const QString& text) {
 
 QString CPointrelDlg::FieldText(int editId) const {
     const auto* edit = ControlAs<QLineEdit>(editId);
-    const std::optional<QString>& held = const_cast<CPointrelDlg*>(this)->HeldText(editId);
-    // The held text stands for the field while the field still shows its start: until the person
-    // edits the field, or a rule or capture puts another text there.
-    if (held && edit->text() == held->left(edit->maxLength()))
-        return *held;
-    return edit->text();
+    return m_longTexts.StandsFor(editId, edit->text(), edit->maxLength());
 }
 
 void CPointrelDlg::OnCancel() {

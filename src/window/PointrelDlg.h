@@ -2,6 +2,7 @@
 
 #include "controllers/ApplicationCommands.h"
 #include "controllers/Clock.h"
+#include "controllers/LongFieldTexts.h"
 #include "controllers/PointerCapture.h"
 #include "controllers/StepEditor.h"
 #include "controllers/StoredSettings.h"
@@ -290,9 +291,8 @@ private:
     std::unique_ptr<IFileDialogs> m_fileDialogs;
     TestClick* m_testClick = nullptr;
 
-    std::optional<QString>& HeldText(int editId);
-    // Whole texts longer than their field: Idc::EditorFields, then Idc::Period.
-    std::array<std::optional<QString>, 6> m_heldTexts;
+    // Whole texts longer than their field, of Idc::EditorFields and Idc::Period.
+    LongFieldTexts m_longTexts;
 
     int m_sortDirection = +1;
     // The list shows the rows in the order they were read (no sort since).
