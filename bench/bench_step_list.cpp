@@ -1,6 +1,6 @@
-// Prints the time of LoadSteps, of a header sort, of the start-up, of a pass (with the running row's mark
-// and without it), and of an add, an update and a delete for 1,000, 10,000 and 100,000 steps, in the real
-// window under Qt's offscreen platform; then the export and the import of a list of 100,000 steps.
+// Prints the time of a reload of the list, of a header sort, of the start-up, of a pass (with the running
+// row's mark and without it), and of an add, an update and a delete for 1,000, 10,000 and 100,000 steps, in
+// the real window under Qt's offscreen platform; then the export and the import of a list of 100,000 steps.
 #include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
 #include "rules/StepCsv.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,22 @@ double MedianMs(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
+// What a click on the window's buttons and the list's rows starts, without the mouse.
+void Press(CPointrelDlg& dlg, int id) {
+    dlg.ControlAs<QPushButton>(id)->click();
+}
+void ClickRow(CPointrelDlg& dlg, int row) {
+    const QModelIndex index = dlg.StepModel()->index(row, 0);
+    dlg.StepList()->selectionModel()->select(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit dlg.StepList()->clicked(index);
+}
+void DoubleClickRow(CPointrelDlg& dlg, int row) {
+    const QModelIndex index = dlg.StepModel()->index(row, 0);
+    dlg.StepList()->selectionModel()->select(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit dlg.StepList()->doubleClicked(index);
+}
 } // namespace
 
 struct EditTimes {
@@ -64,12 +81,12 @@ EditTimes MeasureEdits(CPointrelDlg& dlg, int rows) {
     const auto press = [&](int id) {
         QElapsedTimer timer;
         timer.start();
-        dlg.ControlAs<QPushButton>(id)->click();
+        Press(dlg, id);
         QApplication::processEvents();
         return timer.nsecsElapsed() / 1e6;
     };
     EditTimes t{rows, 0, 0, 0};
-    dlg.InitializeEditor();
+    Press(dlg, Idc::Initialize);
     edit(Idc::Order)->setText(QStringLiteral("999999"));
     edit(Idc::Content)->setText(QStringLiteral("新步骤"));
     edit(Idc::X)->setText(QStringLiteral("10"));
@@ -78,16 +95,12 @@ EditTimes MeasureEdits(CPointrelDlg& dlg, int rows) {
     t.add = press(Idc::Add);
     if (dlg.StepModel()->rowCount() != rows + 1)
         std::fprintf(stderr, "add: %d rows\n", dlg.StepModel()->rowCount());
-    dlg.StepList()->selectionModel()->select(dlg.StepModel()->index(0, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    dlg.SelectStep();
+    ClickRow(dlg, 0);
     edit(Idc::Content)->setText(QStringLiteral("changed"));
     t.update = press(Idc::Update);
-    dlg.StepList()->selectionModel()->select(dlg.StepModel()->index(rows, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QElapsedTimer timer;
     timer.start();
-    dlg.DeleteStep();
+    DoubleClickRow(dlg, rows); // the delete, confirmed
     QApplication::processEvents();
     t.remove = timer.nsecsElapsed() / 1e6;
     if (dlg.StepModel()->rowCount() != rows)
@@ -146,8 +159,14 @@ void MeasureTransfer() {
         dlg.show();
         QApplication::processEvents();
         timer.restart();
-        const StepTransferResult inWindow = dlg.ImportFromFile(file);
-        QApplication::processEvents();
+        StepTransferResult inWindow{false, "no answer", 0};
+        bool answered = false;
+        dlg.Import(file, [&](const StepTransferResult& result) {
+            inWindow = result;
+            answered = true;
+        });
+        while ((!answered || dlg.ListLoading()) && timer.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
         windowImports.push_back(timer.nsecsElapsed() / 1e6);
         if (!inWindow.ok || dlg.StepModel()->rowCount() != kRows)
             std::fprintf(stderr, "window import: %s\n", inWindow.message.c_str());
@@ -162,8 +181,8 @@ void MeasureTransfer() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("%-10s %14s %14s %14s %14s %16s\n", "rows", "LoadSteps ms", "sort ms", "start-up ms",
-                "pass ms", "pass, no mark ms");
+    std::printf("%-10s %14s %14s %14s %14s %14s %16s\n", "rows", "reload ms", "sort ms", "start-up ms",
+                "list shown ms", "pass ms", "pass, no mark ms");
     std::vector<EditTimes> edits;
     for (const int rows : {1000, 10000, 100000}) {
         TestDatabase db;
@@ -180,16 +199,20 @@ int main(int argc, char** argv) {
         dlg.show();
         QApplication::processEvents();
         const double startup = timer.nsecsElapsed() / 1e6;
+        // A long list is read beside the window, which is disabled until it is shown.
+        while (dlg.ListLoading() && timer.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double listShown = timer.nsecsElapsed() / 1e6;
         if (dlg.StepModel()->rowCount() != rows)
             std::fprintf(stderr, "loaded %d rows of %d\n", dlg.StepModel()->rowCount(), rows);
         std::vector<double> loads, sorts;
         for (int run = 0; run < 5; ++run) {
             timer.restart();
-            dlg.LoadSteps();
+            Press(dlg, Idc::Load); // the hidden button that reads the list again
             QApplication::processEvents();
             loads.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            dlg.SortByColumn(2);
+            emit dlg.StepList()->header()->sectionClicked(2);
             QApplication::processEvents();
             sorts.push_back(timer.nsecsElapsed() / 1e6);
         }
@@ -213,11 +236,11 @@ int main(int argc, char** argv) {
             QObject::connect(&dlg.Cycle(), &ExecutionCycle::rowAboutToBeClicked, dlg.StepModel(),
                              &StepListModel::SetMarkedRow);
         }
-        std::printf("%-10d %14.1f %14.1f %14.1f %14.1f %16.1f\n", rows, MedianMs(loads), MedianMs(sorts),
-                    startup, MedianMs(marked), MedianMs(unmarked));
+        std::printf("%-10d %14.1f %14.1f %14.1f %14.1f %14.1f %16.1f\n", rows, MedianMs(loads),
+                    MedianMs(sorts), startup, listShown, MedianMs(marked), MedianMs(unmarked));
         edits.push_back(MeasureEdits(dlg, rows));
-        std::printf("%-10s capture timer running while capture is off: %s\n", "",
-                    dlg.CaptureTimerActive() ? "yes" : "no");
+        std::printf("%-10s timers running while nothing happens (the tray watch): %zu\n", "",
+                    clock.ActiveTimers());
     }
     std::printf("\n%-10s %14s %14s %14s   (from the button press to the list shown again)\n", "rows",
                 "add ms", "update ms", "delete ms");

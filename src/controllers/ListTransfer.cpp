@@ -23,15 +23,6 @@ StepTransferResult ListTransfer::Export(const std::string& file) {
     return ExportSteps(m_connection, file);
 }
 
-StepTransferResult ListTransfer::ImportNow(const std::string& file) {
-    if (m_cycleRunning())
-        return Refused(Texts::kImportWhileRunning);
-    StepTransferResult result = ImportSteps(m_connection, file, m_period());
-    if (result.ok)
-        emit imported(false);
-    return result;
-}
-
 void ListTransfer::Import(const std::string& file, std::function<void(const StepTransferResult&)> done) {
     if (m_importing) {
         done(Refused(Texts::kCommandWhileBusy));
@@ -68,7 +59,7 @@ void ListTransfer::Import(const std::string& file, std::function<void(const Step
                 // Told first: reading a long list back into the window takes a while.
                 done(result);
                 if (result.ok)
-                    emit self->imported(true);
+                    emit self->imported();
             },
             Qt::QueuedConnection);
     });

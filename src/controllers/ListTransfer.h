@@ -21,8 +21,6 @@ public:
                  std::function<bool()> cycleRunning, QObject* parent = nullptr);
 
     StepTransferResult Export(const std::string& file);
-    // On this thread.
-    StepTransferResult ImportNow(const std::string& file);
     // In another thread; done runs on this thread at its end, before `imported`.
     void Import(const std::string& file, std::function<void(const StepTransferResult&)> done);
     bool Importing() const { return m_importing; }
@@ -31,8 +29,8 @@ signals:
     // An import in another thread began (true) or ended (false).
     void importingChanged(bool importing);
     // An import stored its steps: written through a connection the file's change count does not
-    // tell the list about, they are read again. inThread: the import ran beside the window.
-    void imported(bool inThread);
+    // tell the list about, they are read again.
+    void imported();
 
 private:
     const Connection& m_connection;

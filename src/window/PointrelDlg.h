@@ -19,12 +19,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <array>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 class Connection;
@@ -99,31 +96,11 @@ public:
     const std::string& ProgramName() const { return m_storedSettings->ProgramName(); }
     const std::string& AccordingTo() const;
     bool TimingValid() const { return m_timing->Valid(); }
-    bool CaptureTimerActive() const { return m_capture->TimerActive(); }
-    std::chrono::milliseconds CaptureInterval() const { return m_capture->Interval(); }
     // A list of more than kLongList steps is read on a connection of its own in another thread, at
     // start-up and after an import, and then shown in one step. Meanwhile the window is disabled with
     // an empty list, F1 and F2 do nothing, and whatever needs the list at once waits for the read.
     static constexpr std::size_t kLongList = 10000;
     bool ListLoading() const { return m_backgroundRead != nullptr; }
-    // Waits for a read in the background to end and shows its list (nothing when none runs).
-    void FinishBackgroundRead();
-    // What an edit stands for: its held text while it still shows that text's start, else its text.
-    QString FieldText(int editId) const;
-
-    // The list's handlers that measurements and tests call without the widget's event (StepListHandlers.cpp).
-    void LoadSteps();
-    void SelectStep();
-    void InitializeEditor();
-    void SortByColumn(int column);
-    void SortByOrder();
-    void DeleteStep();
-    // The import as Import does it, on this thread (an import is refused while the cycle runs; one
-    // that stores the steps shows them in the list).
-    StepTransferResult ImportFromFile(const std::string& file);
-    // Sets a check box's state without running its handler, as a load does.
-    void SetCheckSilently(int checkBoxId, bool checked);
-    void ShowAbout();
 
 signals:
     // A pass ended (used by measurements and tests).
@@ -137,6 +114,22 @@ protected:
 
 private:
     // Step list (StepListHandlers.cpp), and its menu (StepMenuHandlers.cpp).
+    // Idc::Load: reads the list again.
+    void LoadSteps();
+    // A click on a row: the topmost selected row into the editor.
+    void SelectStep();
+    // Idc::Initialize: the list read again and the editor emptied.
+    void InitializeEditor();
+    // A click on a column's header; Idc::Sort sorts by order.
+    void SortByColumn(int column);
+    void SortByOrder();
+    // A double click on a row, the Delete key or the menu: the selected step, once confirmed.
+    void DeleteStep();
+    // Waits for a read in the background to end and shows its list (nothing when none runs).
+    void FinishBackgroundRead();
+    // Sets a check box's state without running its handler, as a load does.
+    void SetCheckSilently(int checkBoxId, bool checked);
+    void ShowAbout();
     // Opens the menu at a global position for the row (-1: none), which it selects.
     void OpenStepMenu(int row, const QPoint& globalPos);
     // From the keyboard: for the current row, below it.
@@ -191,6 +184,8 @@ private:
     // An edit's text as the program sets it: a text longer than the field holds is held whole aside,
     // and the field shows its start. True when the field's text changed (and its rule ran).
     bool SetFieldText(int editId, const QString& text);
+    // What an edit stands for: its held text while it still shows that text's start, else its text.
+    QString FieldText(int editId) const;
 
     // The global keys F1 to F4 (HotKeyHandlers.cpp), which give the commands.
     void RegisterHotKeys();
@@ -236,7 +231,7 @@ private:
     void ShowAutostart(bool on) override;
     void SaySettings(const QString& text) override;
     // An import stored its steps: the list is read again.
-    void ShowImported(bool inThread);
+    void ShowImported();
     // The step editor as its controller sees it (StepEditHandlers.cpp).
     EditorTexts EditorFieldTexts() const override;
     std::pair<std::string, std::string> EditorChoices() const override;

@@ -153,23 +153,15 @@ StepTransferResult CPointrelDlg::Export(const std::string& file) {
     return m_transfer->Export(file);
 }
 
-StepTransferResult CPointrelDlg::ImportFromFile(const std::string& file) {
-    return m_transfer->ImportNow(file);
-}
-
 void CPointrelDlg::Import(const std::string& file, std::function<void(const StepTransferResult&)> done) {
     m_transfer->Import(file, std::move(done));
 }
 
-void CPointrelDlg::ShowImported(bool inThread) {
-    // Written through a connection whose changes the list does not hear of: it is read again.
+void CPointrelDlg::ShowImported() {
+    // Written through a connection whose changes the list does not hear of: it is read again. The
+    // new steps follow the others, in stored order; a long list is read while the window answers.
     m_stepsInLoadOrder = false;
-    // The new steps follow the others, in stored order; after an import beside the window, a long
-    // list is read while the window keeps answering.
-    if (inThread)
-        InitializeEditorReadingLater();
-    else
-        InitializeEditor();
+    InitializeEditorReadingLater();
 }
 
 void CPointrelDlg::ExportList() {

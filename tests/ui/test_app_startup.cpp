@@ -260,7 +260,7 @@ TEST_F(AppStartup, ACommandIsAnsweredWithTheRefusalBeforeItsBoxAndNoBoxOpensInsi
 
     // Nothing to run: said, not a success.
     db.Exec("DELETE FROM record_table");
-    window->InitializeEditor();
+    window->ControlAs<QPushButton>(Idc::Initialize)->click();
     boxes.texts.clear();
     answer = guard.onRequest("run");
     EXPECT_EQ(answer.exitCode, 1);

@@ -31,7 +31,9 @@ TEST_F(Desktop, HotKeysDriveCaptureExecutionVisibilityAndExit) {
     EXPECT_TRUE(HotKeys().Registered());
     HotKeys().Press(1);
     EXPECT_TRUE(dlg->Now().capturing);
-    EXPECT_TRUE(dlg->CaptureTimerActive());
+    Pointer().position = {11, 22};
+    clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(Text(Idc::X), "11") << "the fields follow the pointer";
     HotKeys().Press(2);
     EXPECT_EQ(Text(Idc::Execute), "停止F2");
     // F1 works while the cycle has button 1012 disabled.

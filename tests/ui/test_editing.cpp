@@ -298,11 +298,10 @@ TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {
     Start();
     Click(Idc::Capture);
     EXPECT_TRUE(dlg->Now().capturing);
-    EXPECT_TRUE(dlg->CaptureTimerActive());
-    EXPECT_EQ(dlg->CaptureInterval().count(), 100);
-    EXPECT_EQ(Text(Idc::X), "");                   // the first tick writes, 100 ms later
-    Pointer().position = {-1200, 35};              // a monitor left of the primary one
-    clock.Advance(std::chrono::milliseconds(100)); // one capture tick
+    Pointer().position = {-1200, 35}; // a monitor left of the primary one
+    clock.Advance(std::chrono::milliseconds(99));
+    EXPECT_EQ(Text(Idc::X), "");                 // the first tick writes, 100 ms later
+    clock.Advance(std::chrono::milliseconds(1)); // one capture tick
     EXPECT_EQ(Text(Idc::X), "-1200");
     EXPECT_EQ(Text(Idc::Y), "35");
     Pointer().position = {700, 400};
@@ -312,10 +311,14 @@ TEST_F(Editing, CaptureFollowsThePointerAndTheEndingPressWritesOnceMore) {
     Pointer().position = {9, 9};
     Pointer().windowUnderPointer = false;
     Click(Idc::Capture);
-    EXPECT_FALSE(dlg->CaptureTimerActive());
     EXPECT_TRUE(dlg->Now().capturing);
     EXPECT_EQ(Text(Idc::X), "700");
+    // Its timer stopped: the fields no longer follow the pointer, not even over a window.
     Pointer().windowUnderPointer = true;
+    Pointer().position = {50, 60};
+    clock.Advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(Text(Idc::X), "700");
+    Pointer().position = {9, 9};
     Click(Idc::Capture);
     EXPECT_FALSE(dlg->Now().capturing);
     EXPECT_EQ(Text(Idc::X), "9");

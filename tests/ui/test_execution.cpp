@@ -251,7 +251,7 @@ TEST_F(PassInterrupted, AModalBoxOpenDuringThePassDoesNotStallIt) {
                 about->close();
             }
         });
-        dlg->ShowAbout(); // modal until the timer above closes it, after the pass has ended
+        dlg->AboutAction()->trigger(); // modal until the timer above closes it, after the pass has ended
     });
     EXPECT_TRUE(aboutWasOpen);
     EXPECT_FALSE(dlg->PassRunning());

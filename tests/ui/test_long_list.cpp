@@ -119,9 +119,11 @@ TEST_F(LongList, ASynchronousReadWaitsForTheOneInTheBackground) {
     Fill(20000);
     Init();
     ASSERT_TRUE(dlg->ListLoading());
-    // Another program adds a step meanwhile: the read that follows shows it too.
+    // Another program adds a step meanwhile: the read that follows shows it too. The window is
+    // disabled while it reads, so only the program's own paths read the list then (a stored run's
+    // start); the signal of the hidden button that reads the list stands for them.
     Fill(1, 20001);
-    dlg->InitializeEditor();
+    emit Ctl<QPushButton>(Idc::Load)->clicked();
     EXPECT_FALSE(dlg->ListLoading());
     EXPECT_TRUE(dlg->isEnabled());
     ASSERT_EQ(Rows(), 20001);

@@ -127,6 +127,7 @@ TEST_F(MainWindow, RecordsNotWrittenByTheProgramLoadWithoutHarm) {
     db.Exec("INSERT INTO record_table VALUES (7, 2.5, X'6869', -3, 1e3, '双击鼠标\\9', 'x')");
     db.Exec("INSERT INTO record_table VALUES ('03', ?, '1', '2', '0', '单击鼠标', '左键\\1')",
             {QString(100000, QChar(u'长'))});
+    Settings("10000"); // a period above every delay, so that the update below is taken
     Start();
     ASSERT_EQ(dlg->StepModel()->rowCount(), 3);
     for (int c = 1; c <= 7; ++c)
@@ -141,7 +142,13 @@ TEST_F(MainWindow, RecordsNotWrittenByTheProgramLoadWithoutHarm) {
     EXPECT_EQ(Ctl<QComboBox>(Idc::Button)->currentIndex(), 0);
     ClickRow(2);
     EXPECT_EQ(Ctl<QComboBox>(Idc::ClickKind)->currentIndex(), 0); // no backslash: the whole text, 0
-    EXPECT_EQ(dlg->FieldText(Idc::Content).size(), 100000);       // held whole; the field shows its start
+    // The field shows the text's start; an update that leaves it alone writes it back whole.
+    EXPECT_LT(Text(Idc::Content).size(), 100000);
+    boxes.texts.clear();
+    Click(Idc::Update);
+    EXPECT_EQ(boxes.texts, QStringList{});
+    EXPECT_EQ(db.Column("SELECT length(Str_title) FROM record_table WHERE Serialnumber = '03'"),
+              QStringList{"100000"});
 }
 
 TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
@@ -168,11 +175,10 @@ TEST_F(MainWindow, ClickOnARowFillsTheEditor) {
     EXPECT_TRUE(dlg->Control(Idc::Update)->isEnabled());
 
     // With several rows selected, the topmost one is copied.
-    view->selectionModel()->select(dlg->StepModel()->index(1, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    view->selectionModel()->select(dlg->StepModel()->index(0, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    dlg->SelectStep();
+    ClickRow(1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(dlg->StepModel()->index(0, 1)).center());
+    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 2);
     EXPECT_EQ(Text(Idc::Content), "first");
     EXPECT_EQ(dlg->SelectedStepId(), 1);
 
@@ -199,7 +205,13 @@ TEST_F(MainWindow, AHugeTextIsShownCutButKeptWholeForTheEditor) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_EQ(dlg->StepModel()->index(0, 3).data().toString(), "1"); // short texts as they are
     ClickRow(0);
-    EXPECT_EQ(dlg->FieldText(Idc::Content), huge); // held whole; the field shows its start
+    EXPECT_TRUE(huge.startsWith(Text(Idc::Content))); // the field shows its start
+    Click(Idc::Update);                               // and an update writes it back whole
+    EXPECT_EQ(boxes.texts, QStringList{});
+    EXPECT_EQ(
+        db.Column(
+            "SELECT length(Str_title) || ' ' || length(replace(Str_title, '步', '')) FROM record_table"),
+        QStringList{"2000000 0"});
 }
 
 TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
@@ -220,7 +232,7 @@ TEST_F(MainWindow, HeaderClicksSortAlternatelyAndWriteNothing) {
     EXPECT_EQ(Text(Idc::Order), "9");
     ClickHeader(0);
     EXPECT_EQ(ColumnTexts(0), (QStringList{"04", "03", "02", "01"}));
-    dlg->SortByOrder();
+    Ctl<QPushButton>(Idc::Sort)->click(); // the hidden button that sorts by order
     EXPECT_EQ(ColumnTexts(1), (QStringList{"01", "02", "10", "9"}));
     EXPECT_EQ(dlg->SortDirection(), -1);
     EXPECT_EQ(db.Column("SELECT Serialnumber FROM record_table ORDER BY rowid"), stored);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -273,8 +274,8 @@ TEST_F(StepMenu, TheTestClickMovesAndClicksOnceAsAPassWouldOnceTheMenuIsGone) {
 
     // Batch mode decides the click, as in a pass: a single click with the right button.
     Pointer().events.clear();
-    dlg->SetCheckSilently(Idc::BatchMode, true);
-    dlg->SetCheckSilently(Idc::BatchButton, true);
+    Click(Idc::BatchMode);
+    Click(Idc::BatchButton);
     OnRow(0, "测试此步骤");
     clock.Advance(std::chrono::milliseconds(150));
     EXPECT_EQ(Events(), (std::vector<Ev>{{Kind::Move, 300, 200, L},
@@ -490,13 +491,23 @@ TEST_F(StepMenu, WithoutTheMenuAnImportWhileTheCycleRunsIsRefused) {
     StartWith("10");
     const QString file =
         WriteFile("good.csv", "顺序,内容,x轴,y轴,延时,执行状态,执行方式\r\n1,a,1,1,0,单击鼠标,左键\r\n");
+    const auto importAndWait = [&] {
+        std::optional<StepTransferResult> answer;
+        dlg->Import(QFile::encodeName(file).toStdString(),
+                    [&](const StepTransferResult& result) { answer = result; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!answer && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return answer.value_or(StepTransferResult{false, "no answer", 0});
+    };
     Click(Idc::Execute);
-    const StepTransferResult refused = dlg->ImportFromFile(QFile::encodeName(file).toStdString());
+    const StepTransferResult refused = importAndWait();
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, "导入失败，未导入任何步骤。\n正在执行，请先停止执行（F2）再导入");
     EXPECT_EQ(Stored().size(), 1);
     Click(Idc::Execute);
-    const StepTransferResult done = dlg->ImportFromFile(QFile::encodeName(file).toStdString());
+    const StepTransferResult done = importAndWait();
     EXPECT_TRUE(done.ok);
     EXPECT_EQ(done.count, 1u);
     EXPECT_EQ(dlg->StepModel()->rowCount(), 2);

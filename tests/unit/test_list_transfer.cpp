@@ -27,6 +27,18 @@ protected:
         while (!answered && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // An import to its answer.
+    StepTransferResult ImportAndWait() {
+        StepTransferResult answer;
+        bool answered = false;
+        importer.Import(file, [&](const StepTransferResult& result) {
+            answer = result;
+            answered = true;
+        });
+        WaitFor(answered);
+        EXPECT_TRUE(answered);
+        return answer;
+    }
     QStringList Stored() const {
         return target.Column("SELECT Serialnumber FROM record_table ORDER BY rowid");
     }
@@ -76,20 +88,19 @@ TEST_F(ListTransferTest, NoImportWhileTheCycleRunsAndTheDelayRuleHoldsAgainstThe
     running = true;
     const std::string whileRunning =
         std::string(Texts::kImportRefused) + std::string(Texts::kImportWhileRunning);
-    EXPECT_EQ(importer.ImportNow(file).message, whileRunning);
     bool answered = false;
     importer.Import(file, [&](const StepTransferResult& result) {
         EXPECT_EQ(result.message, whileRunning);
         answered = true;
     });
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answered) << "refused at once";
     EXPECT_FALSE(importer.Importing());
     running = false;
     period = std::string("0"); // every delay of 0 reaches it (not = "0": GCC 12 -Wrestrict)
-    EXPECT_FALSE(importer.ImportNow(file).ok);
+    EXPECT_FALSE(ImportAndWait().ok);
     EXPECT_EQ(imported, 0);
     period = "10";
-    EXPECT_TRUE(importer.ImportNow(file).ok);
+    EXPECT_TRUE(ImportAndWait().ok);
     EXPECT_EQ(imported, 1);
     EXPECT_EQ(Stored(), (QStringList{"01", "02"}));
 }
