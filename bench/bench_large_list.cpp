@@ -1,5 +1,5 @@
 // A million steps through the running program on a real X server: an import through the command
-// line while `--window` is sent every 50 ms, then a start with that list. Prints how long the
+// line while `--window` is sent every 50 ms, then a start with that list and its export. Prints how long the
 // commands waited for their answers, when the list was shown, and the program's peak and resident
 // memory (VmHWM, VmRSS). Another build is measured with POINTREL_E2E_EXE=path; the number of steps is
 // the first argument. Run through scripts/bench.sh, which provides the X server.
@@ -146,6 +146,28 @@ int main(int argc, char** argv) {
         const long hwm = StatusKiB(pid, "VmHWM:");
         std::printf("start-up: VmHWM %ld MiB (%.1f x the file), VmRSS at the end %ld MiB\n", hwm / 1024,
                     double(hwm) / 1024 / fileMiB, StatusKiB(pid, "VmRSS:") / 1024);
+
+        // The list back to a file through the running copy, `--window` meanwhile.
+        const QString out = QDir(sandbox.Folder()).filePath(QStringLiteral("out.csv"));
+        const long beforeKiB = StatusKiB(pid, "VmRSS:");
+        QProcess exporting;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox.Runtime());
+        exporting.setProcessEnvironment(env);
+        since.restart();
+        exporting.start(sandbox.Executable(), {QStringLiteral("--export"), out});
+        qint64 answeredMs = -1;
+        long exportPeakKiB = 0;
+        const Probe during = SendWindowMeanwhile(sandbox, pid, exportPeakKiB, [&] {
+            if (answeredMs < 0 && exporting.waitForFinished(0))
+                answeredMs = since.elapsed();
+            return answeredMs < 0;
+        });
+        std::printf(
+            "export: exit %d after %lld ms, %.1f MiB written; %d --window sent, longest answer %.0f ms; "
+            "VmRSS before %ld MiB, sampled peak %ld MiB\n",
+            exporting.exitCode(), answeredMs, double(QFileInfo(out).size()) / (1 << 20), during.sent,
+            during.longestMs, beforeKiB / 1024, exportPeakKiB / 1024);
         program->kill();
         program->waitForFinished();
     }

@@ -43,18 +43,17 @@ void RequestAnswers::Answer(const std::string& request, const HolderReply& reply
         reply({true, 1, WithDataFile(refused, m_databaseFile)});
         return;
     }
-    if (command.kind == CommandKind::Export) {
-        const StepTransferResult result = commands->Export(command.file);
-        reply({true, result.ok ? 0 : 1, WithDataFile(result.message, m_databaseFile)});
-        return;
-    }
-    if (command.kind == CommandKind::Import) {
-        // Through the window, so that its list follows (refused while the cycle runs); a long file is
-        // read while the window keeps answering, and the answer follows at its end.
-        commands->Import(command.file,
-                         [databaseFile = m_databaseFile, reply](const StepTransferResult& result) {
-                             reply({true, result.ok ? 0 : 1, WithDataFile(result.message, databaseFile)});
-                         });
+    if (command.kind == CommandKind::Export || command.kind == CommandKind::Import) {
+        // Beside the window, which keeps answering through a long list; the answer follows at the
+        // end. An import goes through the window, so that its list follows (refused while the cycle
+        // runs).
+        auto answer = [databaseFile = m_databaseFile, reply](const StepTransferResult& result) {
+            reply({true, result.ok ? 0 : 1, WithDataFile(result.message, databaseFile)});
+        };
+        if (command.kind == CommandKind::Export)
+            commands->Export(command.file, std::move(answer));
+        else
+            commands->Import(command.file, std::move(answer));
         return;
     }
     // The F-key actions. Whatever box one would open waits until the answer has gone out; its text is

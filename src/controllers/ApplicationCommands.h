@@ -33,9 +33,9 @@ public:
     virtual void HideWindow() = 0;
     // F4: the exit path; the timers stop and the process ends.
     virtual void Quit() = 0;
-    // The list to a file and back, as the list's menu does, without its dialogs and messages. An
-    // import runs on a connection of its own in another thread; done runs on this thread at its end.
-    virtual StepTransferResult Export(const std::string& file) = 0;
+    // The list to a file and back, as the list's menu does, without its dialogs and messages. Each
+    // runs on a connection of its own in another thread; done runs on this thread at its end.
+    virtual void Export(const std::string& file, std::function<void(const StepTransferResult&)> done) = 0;
     virtual void Import(const std::string& file, std::function<void(const StepTransferResult&)> done) = 0;
     // While given a list, every message goes into it instead of a box, and its box opens after (for a
     // request, which is answered first); nullptr ends that.

@@ -19,8 +19,38 @@ ListTransfer::ListTransfer(const Connection& connection, std::function<std::stri
     : QObject(parent), m_connection(connection), m_period(std::move(period)),
       m_cycleRunning(std::move(cycleRunning)) {}
 
-StepTransferResult ListTransfer::Export(const std::string& file) {
-    return ExportSteps(m_connection, file);
+void ListTransfer::Beside(std::function<StepTransferResult(const Connection&)> work, std::string_view refused,
+                          std::function<void(const StepTransferResult&)> finish) {
+    const std::string database = m_connection.Path();
+    const Connection::Access access = m_connection.OpenedFor();
+    QPointer<ListTransfer> self(this);
+    QThread* worker = QThread::create([self, database, access, refused = std::string(refused),
+                                       work = std::move(work), finish = std::move(finish)] {
+        StepTransferResult result;
+        {
+            Connection connection;
+            try {
+                connection.Open(database, access);
+                result = work(connection);
+            } catch (const DatabaseError& error) {
+                result = {false, refused + error.ErrorText(), 0};
+            }
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, result, finish] {
+                if (self)
+                    finish(result);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void ListTransfer::Export(const std::string& file, std::function<void(const StepTransferResult&)> done) {
+    Beside([file](const Connection& connection) { return ExportSteps(connection, file); }, {},
+           std::move(done));
 }
 
 void ListTransfer::Import(const std::string& file, std::function<void(const StepTransferResult&)> done) {
@@ -35,34 +65,14 @@ void ListTransfer::Import(const std::string& file, std::function<void(const Step
     m_importing = true;
     emit importingChanged(true);
     const std::string period = m_period();
-    const std::string database = m_connection.Path();
-    const Connection::Access access = m_connection.OpenedFor();
-    QPointer<ListTransfer> self(this);
-    QThread* worker = QThread::create([self, file, period, database, access, done = std::move(done)] {
-        StepTransferResult result;
-        {
-            Connection connection;
-            try {
-                connection.Open(database, access);
-                result = ImportSteps(connection, file, period);
-            } catch (const DatabaseError& error) {
-                result = Refused(error.ErrorText());
-            }
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result, done] {
-                if (!self)
-                    return;
-                self->m_importing = false;
-                emit self->importingChanged(false);
-                // Told first: reading a long list back into the window takes a while.
-                done(result);
-                if (result.ok)
-                    emit self->imported();
-            },
-            Qt::QueuedConnection);
-    });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
+    Beside([file, period](const Connection& connection) { return ImportSteps(connection, file, period); },
+           Texts::kImportRefused,
+           [this, done = std::move(done)](const StepTransferResult& result) {
+               m_importing = false;
+               emit importingChanged(false);
+               // Told first: reading a long list back into the window takes a while.
+               done(result);
+               if (result.ok)
+                   emit imported();
+           });
 }

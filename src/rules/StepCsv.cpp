@@ -7,6 +7,7 @@
 #include "rules/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -232,7 +233,8 @@ std::string RestoredContent(std::string_view cell) {
                                                                    : std::string(cell);
 }
 
-std::string StepsToCsv(const std::vector<StepRecord>& steps) {
+namespace {
+std::string CsvHeader() {
     std::string out(kBom);
     for (std::size_t i = 0; i < kFields; ++i) {
         if (i > 0)
@@ -240,19 +242,36 @@ std::string StepsToCsv(const std::vector<StepRecord>& steps) {
         out += Texts::kListFileHeader[i];
     }
     out += "\r\n";
-    for (const StepRecord& step : steps) {
-        const std::string content = NeutralisedContent(step.Str_title);
-        for (const std::string_view field :
-             {std::string_view(step.Serialnumber), std::string_view(content),
-              std::string_view(step.Str_x_axis), std::string_view(step.Str_y_axis),
-              std::string_view(step.Str_delay), ClickKindWord(step.Str_execution),
-              ButtonWord(step.Str_implement_way)}) {
-            AppendField(out, field);
-            out += ',';
-        }
-        out.back() = '\r';
-        out += '\n';
+    return out;
+}
+
+// One step's line, its fields in the record's order.
+void AppendCsvLine(std::string& out, const std::array<std::string_view, kFields>& fields) {
+    const std::string content = NeutralisedContent(fields[1]);
+    for (const std::string_view field : {fields[0], std::string_view(content), fields[2], fields[3],
+                                         fields[4], ClickKindWord(fields[5]), ButtonWord(fields[6])}) {
+        AppendField(out, field);
+        out += ',';
     }
+    out.back() = '\r';
+    out += '\n';
+}
+} // namespace
+
+std::string StepsToCsv(const std::vector<StepRecord>& steps) {
+    std::string out = CsvHeader();
+    for (const StepRecord& step : steps)
+        AppendCsvLine(out, {step.Serialnumber, step.Str_title, step.Str_x_axis, step.Str_y_axis,
+                            step.Str_delay, step.Str_execution, step.Str_implement_way});
+    return out;
+}
+
+std::string StepsToCsv(const PackedStepRows& rows) {
+    std::string out = CsvHeader();
+    for (std::size_t row = 0; row < rows.Size(); ++row)
+        AppendCsvLine(out,
+                      {rows.Column(row, 1), rows.Column(row, 2), rows.Column(row, 3), rows.Column(row, 4),
+                       rows.Column(row, 5), rows.Column(row, 6), rows.Column(row, 7)});
     return out;
 }
 

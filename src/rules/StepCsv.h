@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/PackedStepRows.h"
 #include "rules/StepRecord.h"
 
 #include <cstddef>
@@ -33,6 +34,8 @@ std::string_view ButtonWord(std::string_view storedText);
 
 // The file's bytes for the steps in the given order: byte order mark, header, CRLF line ends.
 std::string StepsToCsv(const std::vector<StepRecord>& steps);
+// The same for rows held packed, in their order.
+std::string StepsToCsv(const PackedStepRows& rows);
 
 struct CsvReadResult {
     std::vector<CsvStep> steps;

@@ -1,5 +1,6 @@
 #include "storage/ListFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,8 +110,11 @@ ListFileWrite ReplaceListFile(const std::string& file,
         return {ListFileWrite::Outcome::Abandoned, {}};
 
     // Written beside the target, then moved into its place once it is whole on the disk.
+    // Exports run in threads of their own: two at once from this process get names of their own.
+    static std::atomic<unsigned> written{0};
     const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
-                                   std::to_wstring(GetTickCount64()) + L".tmp";
+                                   std::to_wstring(GetTickCount64()) + L"." + std::to_wstring(++written) +
+                                   L".tmp";
     const HANDLE out =
         CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)

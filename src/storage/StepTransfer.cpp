@@ -16,13 +16,11 @@ StepTransferResult Refused(const std::string& reason) {
     return {false, std::string(Texts::kImportRefused) + reason, 0};
 }
 
-// Reads every step in stored order.
-bool ReadSteps(const Connection& connection, std::vector<StepRecord>& records, std::string& failure) {
+// Reads every step in stored order, in parts, so that a writer waits for one part at most; the rows
+// are the file as it stood at one moment (a change between parts starts the read again).
+bool ReadSteps(const Connection& connection, PackedStepRows& rows, std::string& failure) {
     try {
-        std::vector<StoredStep> stored = StepStore(connection).ReadAll();
-        records.reserve(stored.size());
-        for (StoredStep& step : stored)
-            records.push_back(std::move(step.record));
+        rows = StepStore(connection).ReadRows();
         return true;
     } catch (const DatabaseError& error) {
         failure = error.ErrorText();
@@ -33,27 +31,27 @@ bool ReadSteps(const Connection& connection, std::vector<StepRecord>& records, s
 } // namespace
 
 StepTransferResult ExportStepsTo(const Connection& connection, int fd, const std::string& name) {
-    std::vector<StepRecord> records;
+    PackedStepRows rows;
     std::string failure;
-    if (!ReadSteps(connection, records, failure))
+    if (!ReadSteps(connection, rows, failure))
         return {false, failure, 0};
-    if (std::string reason; !WriteAllTo(fd, StepsToCsv(records), reason))
+    if (std::string reason; !WriteAllTo(fd, StepsToCsv(rows), reason))
         return {false, Texts::ExportFailed(name, reason), 0};
-    return {true, Texts::Exported(records.size(), name), records.size()};
+    return {true, Texts::Exported(rows.Size(), name), rows.Size()};
 }
 
 StepTransferResult ExportSteps(const Connection& connection, const std::string& file) {
-    std::vector<StepRecord> records;
+    PackedStepRows rows;
     std::string failure;
     const ListFileWrite written = ReplaceListFile(file, [&](std::string& bytes) {
-        if (!ReadSteps(connection, records, failure))
+        if (!ReadSteps(connection, rows, failure))
             return false;
-        bytes = StepsToCsv(records);
+        bytes = StepsToCsv(rows);
         return true;
     });
     switch (written.outcome) {
     case ListFileWrite::Outcome::Written:
-        return {true, Texts::Exported(records.size(), file), records.size()};
+        return {true, Texts::Exported(rows.Size(), file), rows.Size()};
     case ListFileWrite::Outcome::NotPlainFile:
         return {false, Texts::ExportFailed(file, Texts::kNotAPlainFile), 0};
     case ListFileWrite::Outcome::Abandoned:

@@ -68,7 +68,7 @@ public:
     void ShowWindow() override;
     void HideWindow() override;
     void Quit() override;
-    StepTransferResult Export(const std::string& file) override;
+    void Export(const std::string& file, std::function<void(const StepTransferResult&)> done) override;
     void Import(const std::string& file, std::function<void(const StepTransferResult&)> done) override;
     void CollectMessages(QStringList* into) override;
     State Now() const override;

@@ -149,8 +149,8 @@ void CPointrelDlg::CopyStep() {
     SelectRowWhere([&outcome](const StepRow& row) { return row.record.Serialnumber == outcome.order; });
 }
 
-StepTransferResult CPointrelDlg::Export(const std::string& file) {
-    return m_transfer->Export(file);
+void CPointrelDlg::Export(const std::string& file, std::function<void(const StepTransferResult&)> done) {
+    m_transfer->Export(file, std::move(done));
 }
 
 void CPointrelDlg::Import(const std::string& file, std::function<void(const StepTransferResult&)> done) {
@@ -171,7 +171,9 @@ void CPointrelDlg::ExportList() {
         m_fileDialogs->SaveFileName(this, QText(Texts::kExportTitle), QText(Texts::kListFileFilter));
     if (file.isEmpty())
         return;
-    ShowMessage(this, QString::fromStdString(Export(FileBytes(file)).message));
+    Export(FileBytes(file), [this](const StepTransferResult& result) {
+        ShowMessage(this, QString::fromStdString(result.message));
+    });
 }
 
 void CPointrelDlg::ImportList() {

@@ -373,6 +373,11 @@ TEST_F(StepMenu, ExportThenImportGivesBackTheSameList) {
     dialogs.save = files.filePath("列表.csv");
     RightClick(0);
     Choose("导出列表…");
+    // The export runs beside the window; its message comes at its end.
+    QElapsedTimer waited;
+    waited.start();
+    while (boxes.texts.isEmpty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(dialogs.asked, QStringList{"导出列表 | CSV 文件 (*.csv);;所有文件 (*)"});
     EXPECT_EQ(boxes.texts, QStringList{"已导出 4 个步骤到文件：" + dialogs.save});
     QFile file(dialogs.save);

@@ -27,6 +27,19 @@ protected:
         while (!answered && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // An export to its answer.
+    StepTransferResult ExportAndWait() {
+        StepTransferResult answer;
+        bool answered = false;
+        exporter.Export(file, [&](const StepTransferResult& result) {
+            answer = result;
+            answered = true;
+        });
+        EXPECT_FALSE(answered) << "written beside this thread, answered at its end";
+        WaitFor(answered);
+        EXPECT_TRUE(answered);
+        return answer;
+    }
     // An import to its answer.
     StepTransferResult ImportAndWait() {
         StepTransferResult answer;
@@ -54,7 +67,7 @@ protected:
 } // namespace
 
 TEST_F(ListTransferTest, AnImportRunsInItsThreadAndTheListIsReadAgainAfterTheAnswer) {
-    ASSERT_TRUE(exporter.Export(file).ok);
+    ASSERT_TRUE(ExportAndWait().ok);
     std::vector<std::string> events;
     QObject::connect(&importer, &ListTransfer::importingChanged,
                      [&](bool on) { events.push_back(on ? "busy" : "free"); });
@@ -82,7 +95,7 @@ TEST_F(ListTransferTest, AnImportRunsInItsThreadAndTheListIsReadAgainAfterTheAns
 }
 
 TEST_F(ListTransferTest, NoImportWhileTheCycleRunsAndTheDelayRuleHoldsAgainstThePeriodShown) {
-    ASSERT_TRUE(exporter.Export(file).ok);
+    ASSERT_TRUE(ExportAndWait().ok);
     int imported = 0;
     QObject::connect(&importer, &ListTransfer::imported, [&] { ++imported; });
     running = true;

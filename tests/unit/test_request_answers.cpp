@@ -15,9 +15,13 @@ struct RecordingCommands final : IApplicationCommands {
     void ShowWindow() override { Act("show"); }
     void HideWindow() override { Act("hide"); }
     void Quit() override { Act("quit"); }
-    StepTransferResult Export(const std::string& file) override {
+    // At once with `transfer`, or, with `exportLater`, when the test calls exportDone.
+    void Export(const std::string& file, std::function<void(const StepTransferResult&)> done) override {
         Act("export " + file);
-        return transfer;
+        if (exportLater)
+            exportDone = std::move(done);
+        else
+            done(transfer);
     }
     void Import(const std::string& file, std::function<void(const StepTransferResult&)> done) override {
         Act("import " + file);
@@ -44,6 +48,8 @@ struct RecordingCommands final : IApplicationCommands {
     QStringList* collecting = nullptr;
     std::vector<std::string> calls;
     std::function<void(const StepTransferResult&)> importDone;
+    bool exportLater = false;
+    std::function<void(const StepTransferResult&)> exportDone;
 };
 
 using State = IApplicationCommands::State;
@@ -298,19 +304,25 @@ TEST(RequestAnswersTest, EveryAnswerOfTheChannel) {
     }
 }
 
-TEST(RequestAnswersTest, AnImportIsAnsweredAtItsEnd) {
-    RecordingCommands commands;
-    RequestAnswers answers("/data/Empty_data.mdb", [](std::function<void()>) {});
-    answers.SetCommands(&commands);
-    std::vector<HolderAnswer> replies;
-    answers.Answer(RequestFor(CommandKind::Import, "/tmp/list.csv"),
-                   [&replies](const HolderAnswer& a) { replies.push_back(a); });
-    EXPECT_EQ(commands.calls, (std::vector<std::string>{"import /tmp/list.csv"}));
-    EXPECT_TRUE(replies.empty());
-    commands.importDone({false, "读不了", 0});
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].exitCode, 1);
-    EXPECT_EQ(replies[0].message, WithDataFile("读不了", "/data/Empty_data.mdb"));
+TEST(RequestAnswersTest, AnImportOrAnExportIsAnsweredAtItsEnd) {
+    for (const CommandKind kind : {CommandKind::Import, CommandKind::Export}) {
+        const bool import = kind == CommandKind::Import;
+        SCOPED_TRACE(import ? "import" : "export");
+        RecordingCommands commands;
+        commands.exportLater = true;
+        RequestAnswers answers("/data/Empty_data.mdb", [](std::function<void()>) {});
+        answers.SetCommands(&commands);
+        std::vector<HolderAnswer> replies;
+        answers.Answer(RequestFor(kind, "/tmp/list.csv"),
+                       [&replies](const HolderAnswer& a) { replies.push_back(a); });
+        EXPECT_EQ(commands.calls,
+                  (std::vector<std::string>{(import ? "import" : "export") + std::string(" /tmp/list.csv")}));
+        EXPECT_TRUE(replies.empty());
+        (import ? commands.importDone : commands.exportDone)({false, "读不了", 0});
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].exitCode, 1);
+        EXPECT_EQ(replies[0].message, WithDataFile("读不了", "/data/Empty_data.mdb"));
+    }
 }
 
 TEST(RequestAnswersTest, WithoutAWindowTheAnswerSaysWhy) {

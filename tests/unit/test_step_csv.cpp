@@ -54,6 +54,14 @@ TEST(StepCsv, WhatIsWrittenReadsBackTheSame) {
     const CsvReadResult read = ReadStepsCsv(StepsToCsv(steps), "10");
     ASSERT_FALSE(read.problem) << read.problem->reason;
     EXPECT_EQ(Records(read), steps);
+
+    // The rows as the store reads them give the same bytes (a formula-like content too).
+    std::vector<StepRecord> withFormula = steps;
+    withFormula.push_back({"124", "=1+1", "1", "1", "0", "单击鼠标\0", "左键\1"});
+    PackedStepRows rows;
+    for (std::size_t i = 0; i < withFormula.size(); ++i)
+        rows.Append(StepRow{std::to_string(i + 1), withFormula[i], static_cast<std::int64_t>(i + 1)});
+    EXPECT_EQ(StepsToCsv(rows), StepsToCsv(withFormula));
 }
 
 TEST(StepCsv, AcceptsBomOrNotLfOrCrlfAndALastLineWithoutItsEnd) {
