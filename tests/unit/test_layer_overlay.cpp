@@ -23,7 +23,7 @@ constexpr std::uint32_t kVeil = 0x28000000; // black at alpha 40, premultiplied
 TEST(LayoutPosition, IsTheOutputsPlacePlusThePixelUnderThePointer) {
     struct Case {
         const char* what;
-        OutputPlace output;
+        WaylandOutputs::Area output;
         double x, y;
         ScreenPoint expected;
     };

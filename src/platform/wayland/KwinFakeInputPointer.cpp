@@ -38,7 +38,12 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
 void GlobalRemove(void* data, wl_registry*, uint32_t name) {
     static_cast<KwinFakeInputPointer::Globals*>(data)->outputs.OnGlobalRemove(name);
 }
-const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+const wl_registry_listener kRegistryListener = [] {
+    wl_registry_listener listener{};
+    listener.global = Global;
+    listener.global_remove = GlobalRemove;
+    return listener;
+}();
 
 uint32_t ButtonCode(PointerButton button) {
     return button == PointerButton::Left ? BTN_LEFT : BTN_RIGHT;

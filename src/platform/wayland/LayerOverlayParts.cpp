@@ -7,7 +7,7 @@
 #include <cmath>
 #include <linux/input-event-codes.h>
 
-ScreenPoint LayoutPosition(OutputPlace output, double surfaceX, double surfaceY) {
+ScreenPoint LayoutPosition(WaylandOutputs::Area output, double surfaceX, double surfaceY) {
     // Summed before rounding down: truncating toward zero would move a point left of the origin by one.
     return {static_cast<int>(std::floor(output.x + surfaceX)),
             static_cast<int>(std::floor(output.y + surfaceY))};

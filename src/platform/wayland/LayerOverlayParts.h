@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Pointer.h"
+#include "platform/wayland/WaylandOutputs.h"
 
 #include <cstdint>
 
@@ -9,15 +10,10 @@ class QImage;
 // What the layer-shell capture overlay works out without a compositor: where the pointer stands in the
 // layout, what a key does, and what the surfaces show.
 
-// One output's place in the compositor's logical layout.
-struct OutputPlace {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 // The layout position of a point given in the coordinates of a surface that covers the output: those
 // are logical too, whatever the output's scale. The pixel that holds the point, also left or above the
 // layout's origin.
-ScreenPoint LayoutPosition(OutputPlace output, double surfaceX, double surfaceY);
+ScreenPoint LayoutPosition(WaylandOutputs::Area output, double surfaceX, double surfaceY);
 
 enum class OverlayKey { None, Cancel, Confirm };
 

@@ -31,7 +31,11 @@ bool DispatchFor(wl_display* display, int timeoutMs) {
 void Done(void* data, wl_callback*, uint32_t) {
     *static_cast<bool*>(data) = true;
 }
-const wl_callback_listener kDoneListener = {Done};
+const wl_callback_listener kDoneListener = [] {
+    wl_callback_listener listener{};
+    listener.done = Done;
+    return listener;
+}();
 } // namespace
 
 bool WaylandConnection::ReadPendingEvents(wl_display* display) {

@@ -1,9 +1,9 @@
 #include "platform/wayland/WaylandLayerOverlay.h"
 
 #include "platform/wayland/LayerOverlayParts.h"
+#include "platform/wayland/WaylandOutputs.h"
 
 #include "layer-shell-v1-client.h"
-#include "xdg-output-v1-client.h"
 
 #include <QImage>
 #include <QSocketNotifier>
@@ -73,31 +73,24 @@ void FreeBuffer(ShmBuffer& buffer) {
 } // namespace
 
 struct WaylandLayerOverlay::Connection {
-    // One wl_output, what is known of its place, and its surface while shown.
-    struct Output {
-        Connection* connection = nullptr;
-        uint32_t name = 0; // the registry's
-        wl_output* output = nullptr;
-        zxdg_output_v1* xdgOutput = nullptr;
-        // From wl_output, used until xdg_output says better: the mode in pixels, the scale.
-        OutputPlace fromMode;
-        int scale = 1;
-        OutputPlace logical;
-        bool hasLogical = false;
+    using Output = WaylandOutputs::Output;
 
+    // The surface over one output while shown.
+    struct Veil {
+        Veil(Connection& of, const Output& over) : connection(&of), output(&over) {}
+        ~Veil();
+        Veil(const Veil&) = delete;
+        Veil& operator=(const Veil&) = delete;
+
+        Connection* connection;
+        const Output* output;
         wl_surface* surface = nullptr;
         zwlr_layer_surface_v1* layer = nullptr;
         int width = 0, height = 0; // as configured, logical; 0 before the first configure
         ShmBuffer buffer;
-
-        OutputPlace Place() const {
-            if (hasLogical && logical.width > 0 && logical.height > 0)
-                return logical;
-            return {fromMode.x, fromMode.y, fromMode.width / scale, fromMode.height / scale};
-        }
     };
 
-    explicit Connection(wl_display* connected) : display(connected) {}
+    explicit Connection(wl_display* connected);
     ~Connection();
 
     void Watch();
@@ -107,14 +100,13 @@ struct WaylandLayerOverlay::Connection {
     void CancelLater();
     void RunAfterEvents();
 
-    void AddOutput(uint32_t name, uint32_t version);
-    void WatchLogicalPlace(Output& output);
-    void RemoveOutput(uint32_t name);
-    Output* OutputOf(wl_surface* surface);
+    void OutputChanged(WaylandOutputs::Change change, const Output& output);
+    Veil* VeilOf(const Output& output);
+    Veil* VeilOf(wl_surface* surface);
 
-    void Cover(Output& output);
-    void Uncover(Output& output);
-    void Paint(Output& output);
+    void Cover(const Output& output);
+    void Uncover(Veil& veil);
+    void Paint(Veil& veil);
     bool CanScale() const;
     int ScaleFor(const Output& output) const;
 
@@ -128,8 +120,8 @@ struct WaylandLayerOverlay::Connection {
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
-    zxdg_output_manager_v1* xdgOutputManager = nullptr;
-    std::vector<std::unique_ptr<Output>> outputs;
+    std::unique_ptr<WaylandOutputs> outputs = std::make_unique<WaylandOutputs>();
+    std::vector<std::unique_ptr<Veil>> veils; // while shown, one for each output
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_surface* cursor = nullptr;
@@ -142,7 +134,7 @@ struct WaylandLayerOverlay::Connection {
     bool shown = false;
     std::function<void(ScreenPoint)> onClick;
     std::function<void()> onCancel;
-    Output* pointerOver = nullptr;
+    Veil* pointerOver = nullptr;
     ScreenPoint last;
     bool known = false;
     // What the person did, run once all events at hand are read: it may well hide the overlay.
@@ -155,82 +147,36 @@ namespace {
 Connection& Of(void* data) {
     return *static_cast<Connection*>(data);
 }
-Connection::Output& OutputFrom(void* data) {
-    return *static_cast<Connection::Output*>(data);
+Connection::Veil& VeilFrom(void* data) {
+    return *static_cast<Connection::Veil*>(data);
 }
 
 // The listeners fill only the events of the versions bound; the others never come.
 
-void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t) {
-    OutputFrom(data).fromMode.x = x;
-    OutputFrom(data).fromMode.y = y;
-}
-void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-    if (flags & WL_OUTPUT_MODE_CURRENT) {
-        OutputFrom(data).fromMode.width = width;
-        OutputFrom(data).fromMode.height = height;
-    }
-}
-void OutputDone(void* data, wl_output*) {
-    // A changed scale while shown: paint anew at the new one.
-    Connection::Output& output = OutputFrom(data);
-    if (output.connection->shown)
-        output.connection->Paint(output);
-}
-void OutputScale(void* data, wl_output*, int32_t factor) {
-    OutputFrom(data).scale = std::max(factor, 1);
-}
-const wl_output_listener kOutputListener = [] {
-    wl_output_listener listener{};
-    listener.geometry = OutputGeometry;
-    listener.mode = OutputMode;
-    listener.done = OutputDone;
-    listener.scale = OutputScale;
-    return listener;
-}();
-
-void LogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
-    OutputFrom(data).logical.x = x;
-    OutputFrom(data).logical.y = y;
-    OutputFrom(data).hasLogical = true;
-}
-void LogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-    OutputFrom(data).logical.width = width;
-    OutputFrom(data).logical.height = height;
-    OutputFrom(data).hasLogical = true;
-}
-void XdgDone(void*, zxdg_output_v1*) {}
-void XdgText(void*, zxdg_output_v1*, const char*) {}
-const zxdg_output_v1_listener kXdgOutputListener = [] {
-    zxdg_output_v1_listener listener{};
-    listener.logical_position = LogicalPosition;
-    listener.logical_size = LogicalSize;
-    listener.done = XdgDone;
-    listener.name = XdgText;
-    listener.description = XdgText;
-    return listener;
-}();
-
 void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
                     uint32_t height) {
-    Connection::Output& output = OutputFrom(data);
+    Connection::Veil& veil = VeilFrom(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     // Anchored at all four edges the compositor names the size; should it leave it to us, the output's.
-    const OutputPlace place = output.Place();
-    output.width = width > 0 ? static_cast<int>(std::min<uint32_t>(width, kMaxBufferSide)) : place.width;
-    output.height = height > 0 ? static_cast<int>(std::min<uint32_t>(height, kMaxBufferSide)) : place.height;
-    output.connection->Paint(output);
+    const WaylandOutputs::Area place = veil.output->Place();
+    veil.width = width > 0 ? static_cast<int>(std::min<uint32_t>(width, kMaxBufferSide)) : place.width;
+    veil.height = height > 0 ? static_cast<int>(std::min<uint32_t>(height, kMaxBufferSide)) : place.height;
+    veil.connection->Paint(veil);
 }
 void LayerClosed(void* data, zwlr_layer_surface_v1*) {
-    Connection::Output& output = OutputFrom(data);
-    output.connection->Uncover(output);
+    Connection::Veil& veil = VeilFrom(data);
+    veil.connection->Uncover(veil);
 }
-const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {LayerConfigure, LayerClosed};
+const zwlr_layer_surface_v1_listener kLayerSurfaceListener = [] {
+    zwlr_layer_surface_v1_listener listener{};
+    listener.configure = LayerConfigure;
+    listener.closed = LayerClosed;
+    return listener;
+}();
 
 void PointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     Connection& connection = Of(data);
-    connection.pointerOver = connection.OutputOf(surface);
+    connection.pointerOver = connection.VeilOf(surface);
     if (!connection.pointerOver)
         return;
     connection.PointerAt(x, y);
@@ -322,6 +268,8 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uin
 
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     Connection& connection = Of(data);
+    if (connection.outputs->OnGlobal(registry, name, interface, version))
+        return;
     if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !connection.compositor) {
         // 3 for the buffer scale.
         connection.compositor =
@@ -335,20 +283,17 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !connection.layerShell) {
         connection.layerShell =
             Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, std::min(version, 4u));
-    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 &&
-               !connection.xdgOutputManager) {
-        connection.xdgOutputManager = Bind<zxdg_output_manager_v1>(
-            registry, name, zxdg_output_manager_v1_interface, std::min(version, 2u));
-        for (auto& output : connection.outputs)
-            connection.WatchLogicalPlace(*output);
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-        connection.AddOutput(name, version);
     }
 }
 void GlobalRemove(void* data, wl_registry*, uint32_t name) {
-    Of(data).RemoveOutput(name);
+    Of(data).outputs->OnGlobalRemove(name);
 }
-const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+const wl_registry_listener kRegistryListener = [] {
+    wl_registry_listener listener{};
+    listener.global = Global;
+    listener.global_remove = GlobalRemove;
+    return listener;
+}();
 
 void ReleasePointer(wl_pointer* pointer) {
     if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
@@ -364,15 +309,24 @@ void ReleaseKeyboard(wl_keyboard* keyboard) {
 }
 } // namespace
 
+Connection::Connection(wl_display* connected) : display(connected) {
+    outputs->OnChange(
+        [this](WaylandOutputs::Change change, const Output& output) { OutputChanged(change, output); });
+}
+
+Connection::Veil::~Veil() {
+    if (layer)
+        zwlr_layer_surface_v1_destroy(layer);
+    if (surface)
+        wl_surface_destroy(surface);
+    FreeBuffer(buffer);
+}
+
 Connection::~Connection() {
     readable.reset();
     writable.reset();
-    for (auto& output : outputs) {
-        Uncover(*output);
-        if (output->xdgOutput)
-            zxdg_output_v1_destroy(output->xdgOutput);
-        wl_output_destroy(output->output);
-    }
+    veils.clear();
+    outputs.reset(); // the outputs' objects go before their connection
     if (cursor)
         wl_surface_destroy(cursor);
     FreeBuffer(cursorBuffer);
@@ -382,8 +336,6 @@ Connection::~Connection() {
         ReleaseKeyboard(keyboard);
     if (seat)
         wl_seat_destroy(seat);
-    if (xdgOutputManager)
-        zxdg_output_manager_v1_destroy(xdgOutputManager);
     if (layerShell) {
         if (zwlr_layer_shell_v1_get_version(layerShell) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
             zwlr_layer_shell_v1_destroy(layerShell);
@@ -464,82 +416,62 @@ void Connection::RunAfterEvents() {
         action();
 }
 
-void Connection::AddOutput(uint32_t name, uint32_t version) {
-    auto output = std::make_unique<Output>();
-    output->connection = this;
-    output->name = name;
-    // 2 for the scale.
-    output->output = Bind<wl_output>(registry, name, wl_output_interface, std::min(version, 2u));
-    wl_output_add_listener(output->output, &kOutputListener, output.get());
-    WatchLogicalPlace(*output);
-    if (shown)
-        Cover(*output);
-    outputs.push_back(std::move(output));
+// An output that comes while shown is covered too, a changed scale painted anew, and the veil of one
+// that goes goes with it.
+void Connection::OutputChanged(WaylandOutputs::Change change, const Output& output) {
+    switch (change) {
+    case WaylandOutputs::Change::Added:
+        if (shown)
+            Cover(output);
+        break;
+    case WaylandOutputs::Change::Done:
+        if (Veil* veil = VeilOf(output))
+            Paint(*veil);
+        break;
+    case WaylandOutputs::Change::Removed:
+        if (Veil* veil = VeilOf(output))
+            Uncover(*veil);
+        break;
+    }
 }
 
-void Connection::WatchLogicalPlace(Output& output) {
-    if (!xdgOutputManager || output.xdgOutput)
-        return;
-    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputManager, output.output);
-    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
+Connection::Veil* Connection::VeilOf(const Output& output) {
+    const auto veil = std::ranges::find(veils, &output, &Veil::output);
+    return veil == veils.end() ? nullptr : veil->get();
 }
 
-void Connection::RemoveOutput(uint32_t name) {
-    auto gone = std::find_if(outputs.begin(), outputs.end(),
-                             [name](const auto& output) { return output->name == name; });
-    if (gone == outputs.end())
-        return;
-    Output& output = **gone;
-    Uncover(output);
-    if (output.xdgOutput)
-        zxdg_output_v1_destroy(output.xdgOutput);
-    if (wl_output_get_version(output.output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(output.output);
-    else
-        wl_output_destroy(output.output);
-    outputs.erase(gone);
-}
-
-Connection::Output* Connection::OutputOf(wl_surface* surface) {
+Connection::Veil* Connection::VeilOf(wl_surface* surface) {
     if (!surface)
         return nullptr;
-    for (auto& output : outputs)
-        if (output->surface == surface)
-            return output.get();
-    return nullptr;
+    const auto veil = std::ranges::find(veils, surface, &Veil::surface);
+    return veil == veils.end() ? nullptr : veil->get();
 }
 
-void Connection::Cover(Output& output) {
-    if (output.layer)
+void Connection::Cover(const Output& output) {
+    if (VeilOf(output))
         return;
-    output.surface = wl_compositor_create_surface(compositor);
-    output.layer = zwlr_layer_shell_v1_get_layer_surface(
-        layerShell, output.surface, output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "pointrel-capture");
-    zwlr_layer_surface_v1_add_listener(output.layer, &kLayerSurfaceListener, &output);
+    Veil& veil = *veils.emplace_back(std::make_unique<Veil>(*this, output));
+    veil.surface = wl_compositor_create_surface(compositor);
+    veil.layer = zwlr_layer_shell_v1_get_layer_surface(layerShell, veil.surface, output.wlOutput,
+                                                       ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "pointrel-capture");
+    zwlr_layer_surface_v1_add_listener(veil.layer, &kLayerSurfaceListener, &veil);
     // The whole output, whatever the compositor's size: anchored at every edge with no size of its own.
-    zwlr_layer_surface_v1_set_size(output.layer, 0, 0);
+    zwlr_layer_surface_v1_set_size(veil.layer, 0, 0);
     zwlr_layer_surface_v1_set_anchor(
-        output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                          ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        veil.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                        ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     // Over the panels too, and nothing moves aside for it.
-    zwlr_layer_surface_v1_set_exclusive_zone(output.layer, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(output.layer,
+    zwlr_layer_surface_v1_set_exclusive_zone(veil.layer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(veil.layer,
                                                      ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     // Committed bare, the surface asks for its first configure.
-    wl_surface_commit(output.surface);
+    wl_surface_commit(veil.surface);
 }
 
-void Connection::Uncover(Output& output) {
-    if (pointerOver == &output)
+void Connection::Uncover(Veil& veil) {
+    if (pointerOver == &veil)
         pointerOver = nullptr;
-    if (output.layer)
-        zwlr_layer_surface_v1_destroy(output.layer);
-    if (output.surface)
-        wl_surface_destroy(output.surface);
-    FreeBuffer(output.buffer);
-    output.layer = nullptr;
-    output.surface = nullptr;
-    output.width = output.height = 0;
+    std::erase_if(veils, [&veil](const auto& each) { return each.get() == &veil; });
 }
 
 bool Connection::CanScale() const {
@@ -550,35 +482,35 @@ int Connection::ScaleFor(const Output& output) const {
     return CanScale() ? output.scale : 1;
 }
 
-void Connection::Paint(Output& output) {
-    if (!output.layer || output.width <= 0 || output.height <= 0)
+void Connection::Paint(Veil& veil) {
+    if (!veil.layer || veil.width <= 0 || veil.height <= 0)
         return;
     // Buffers at the output's scale keep the hint sharp; the surface stays the output's logical size.
-    const int scale = ScaleFor(output);
-    const int width = output.width * scale, height = output.height * scale;
-    if (output.buffer.buffer && output.buffer.width == width && output.buffer.height == height &&
-        output.buffer.scale == scale) {
-        wl_surface_commit(output.surface);
+    const int scale = ScaleFor(*veil.output);
+    const int width = veil.width * scale, height = veil.height * scale;
+    if (veil.buffer.buffer && veil.buffer.width == width && veil.buffer.height == height &&
+        veil.buffer.scale == scale) {
+        wl_surface_commit(veil.surface);
         return;
     }
     ShmBuffer painted;
     if (!MakeBuffer(shm, width, height, scale, PaintOverlay, painted)) {
-        wl_surface_commit(output.surface);
+        wl_surface_commit(veil.surface);
         return;
     }
-    wl_surface_attach(output.surface, painted.buffer, 0, 0);
+    wl_surface_attach(veil.surface, painted.buffer, 0, 0);
     if (CanScale())
-        wl_surface_set_buffer_scale(output.surface, scale);
-    wl_surface_damage(output.surface, 0, 0, INT32_MAX, INT32_MAX);
-    wl_surface_commit(output.surface);
-    FreeBuffer(output.buffer);
-    output.buffer = painted;
+        wl_surface_set_buffer_scale(veil.surface, scale);
+    wl_surface_damage(veil.surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(veil.surface);
+    FreeBuffer(veil.buffer);
+    veil.buffer = painted;
 }
 
 void Connection::PointerAt(wl_fixed_t x, wl_fixed_t y) {
     if (!pointerOver)
         return;
-    last = LayoutPosition(pointerOver->Place(), wl_fixed_to_double(x), wl_fixed_to_double(y));
+    last = LayoutPosition(pointerOver->output->Place(), wl_fixed_to_double(x), wl_fixed_to_double(y));
     known = true;
 }
 
@@ -590,7 +522,7 @@ void Connection::SetCursor(uint32_t serial) {
     if (!cursor)
         cursor = wl_compositor_create_surface(compositor);
     wl_pointer_set_cursor(pointer, serial, cursor, kOverlayCursorSize / 2, kOverlayCursorSize / 2);
-    const int scale = ScaleFor(*pointerOver);
+    const int scale = ScaleFor(*pointerOver->output);
     if (cursorBuffer.buffer && cursorBuffer.scale == scale)
         return;
     ShmBuffer painted;
@@ -664,7 +596,7 @@ void WaylandLayerOverlay::Show(std::function<void(ScreenPoint)> onClick, std::fu
         connection.CancelLater();
         return;
     }
-    for (auto& output : connection.outputs)
+    for (const WaylandOutputs::Output* output : connection.outputs->All())
         connection.Cover(*output);
     connection.Flush();
 }
@@ -676,8 +608,8 @@ void WaylandLayerOverlay::Hide() {
     connection.shown = false;
     if (connection.failed)
         return;
-    for (auto& output : connection.outputs)
-        connection.Uncover(*output);
+    connection.veils.clear();
+    connection.pointerOver = nullptr;
     connection.Flush();
 }
 

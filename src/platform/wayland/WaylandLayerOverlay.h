@@ -9,9 +9,9 @@
 // light veil that leaves what lies beneath in sight (a full-screen window there hides it). It has a
 // connection of its own, read from Qt's event loop, and takes the keyboard while shown (Esc, F1).
 //
-// The pointer's position is the output's place in the layout (from xdg_output) plus the position on
-// its surface, which covers the output: the compositor's logical layout coordinates, those the Wayland
-// pointer clicks at. Outputs that come while it is shown get a surface too.
+// The pointer's position is the output's place in the layout (WaylandOutputs', from xdg_output) plus
+// the position on its surface, which covers the output: the compositor's logical layout coordinates,
+// those the Wayland pointer clicks at. Outputs that come while it is shown get a surface too.
 class WaylandLayerOverlay final : public ICaptureSurface {
 public:
     // Null when the compositor cannot be reached or lacks the layer shell, shared memory or a seat.

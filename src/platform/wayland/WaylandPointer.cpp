@@ -60,7 +60,12 @@ void GlobalRemove(void* data, wl_registry*, uint32_t name) {
     }
     globals.outputs.OnGlobalRemove(name);
 }
-const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+const wl_registry_listener kRegistryListener = [] {
+    wl_registry_listener listener{};
+    listener.global = Global;
+    listener.global_remove = GlobalRemove;
+    return listener;
+}();
 
 } // namespace
 
