@@ -75,6 +75,9 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         *m_platform.pointer, m_platform.captureSurface.get(), m_clock, *this,
         [this] { return m_cycle->Running(); }, this);
     m_storedSettings = new StoredSettings(*this, !m_platform.clickUnavailable, this);
+    m_autostart = std::make_unique<AutostartSetting>(
+        *m_platform.autostart, m_platform.executablePath, static_cast<IAutostartView&>(*this),
+        [this](const std::string& value) { SaveSetting(Setting::Autostart, value); });
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -260,6 +263,15 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::Initialize, &CPointrelDlg::InitializeEditor);
     onClick(Idc::Sort, &CPointrelDlg::SortByOrder);
     onClick(Idc::Execute, &CPointrelDlg::Run);
+    // The option boxes: their setting acts, then the editor's values are put back and it is reset.
+    const auto onOption = [this](int id, std::function<void(bool)> forward) {
+        connect(ControlAs<QCheckBox>(id), &QCheckBox::toggled, this,
+                [this, forward = std::move(forward)](bool ticked) {
+                    forward(ticked);
+                    PutEditorValues();
+                    InitializeEditor();
+                });
+    };
     onClick(Idc::BatchClickKind, &CPointrelDlg::OnBatchClickKindClicked);
     onClick(Idc::BatchMode, &CPointrelDlg::OnBatchModeClicked);
     onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
@@ -269,7 +281,7 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::Add, &CPointrelDlg::AddStep);
     onClick(Idc::Update, &CPointrelDlg::UpdateStep);
     onClick(Idc::Capture, &CPointrelDlg::Capture);
-    onClick(Idc::Autostart, &CPointrelDlg::OnAutostartClicked);
+    onOption(Idc::Autostart, [this](bool on) { m_autostart->Clicked(on); });
     connect(m_stepList, &QAbstractItemView::doubleClicked, this, &CPointrelDlg::DeleteStep);
     // Every change of an edit's text runs its rule, whether typed, pasted or set by the program.
     for (const int id : {Idc::Order, Idc::X, Idc::Y})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/ApplicationCommands.h"
+#include "controllers/AutostartSetting.h"
 #include "controllers/Clock.h"
 #include "controllers/LongFieldTexts.h"
 #include "controllers/PointerCapture.h"
@@ -51,7 +52,8 @@ class CPointrelDlg final : public QWidget,
                            private ITimingFields,
                            private ICaptureFields,
                            private IStepEditorView,
-                           private ISettingsView {
+                           private ISettingsView,
+                           private IAutostartView {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -166,13 +168,9 @@ private:
     void AddTrayIcon();
     void RemoveTrayIcon();
 
-    // Start with the system (AutostartHandlers.cpp).
-    void OnAutostartClicked();
-    // At a load with the box ticked: an entry that is missing or starts another executable is written
-    // anew for this one.
-    void RestoreAutostartEntry();
-    // Writes the entry for this executable; when it cannot, says why, unticks the box and stores "0".
-    bool WriteAutostartEntry();
+    // Start with the system as its setting sees it (SettingsHandlers.cpp).
+    void TickAutostart(bool ticked) override;
+    void SayAutostart(const QString& text) override;
 
     // Compact view and colours (CompactViewHandlers.cpp).
     void ToggleCompactView();
@@ -321,4 +319,5 @@ private:
     StepEditor* m_editor = nullptr;
     StoredSettings* m_storedSettings = nullptr;
     ListTransfer* m_transfer = nullptr;
+    std::unique_ptr<AutostartSetting> m_autostart;
 };

@@ -1,4 +1,5 @@
-// The window as the settings load sets it up; the load and the write-through are StoredSettings.
+// The window as the settings load sets it up, and the autostart box as its setting shows it; the load
+// and the write-through are StoredSettings, the autostart entry AutostartSetting.
 #include "controllers/ExecutionCycle.h"
 #include "controllers/Visibility.h"
 #include "rules/Texts.h"
@@ -53,12 +54,18 @@ void CPointrelDlg::KeepRunStopped() {
 }
 
 void CPointrelDlg::ShowAutostart(bool on) {
-    SetCheckSilently(Idc::Autostart, on);
-    // The box and the entry agree from the start, also after the program folder moved.
-    RestoreAutostartEntry();
+    m_autostart->Load(on);
 }
 
 void CPointrelDlg::SaySettings(const QString& text) {
+    ShowMessage(this, text);
+}
+
+void CPointrelDlg::TickAutostart(bool ticked) {
+    SetCheckSilently(Idc::Autostart, ticked);
+}
+
+void CPointrelDlg::SayAutostart(const QString& text) {
     ShowMessage(this, text);
 }
 
