@@ -78,6 +78,9 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_autostart = std::make_unique<AutostartSetting>(
         *m_platform.autostart, m_platform.executablePath, static_cast<IAutostartView&>(*this),
         [this](const std::string& value) { SaveSetting(Setting::Autostart, value); });
+    m_preferences = std::make_unique<Preferences>(
+        static_cast<IPreferencesView&>(*this),
+        [this](Setting field, const std::string& value) { SaveSetting(field, value); });
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -100,7 +103,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         [this] { return m_cycle->Running(); }, this);
     m_testClick = new TestClick(
         *m_cycle, m_clock, m_platform.clickUnavailable,
-        [this](const QString& text) { ShowMessage(this, text); }, [this] { return CurrentBatchOptions(); },
+        [this](const QString& text) { ShowMessage(this, text); }, [this] { return m_preferences->Batch(); },
         this);
     BuildStepMenu();
     WireEvents();
@@ -272,9 +275,11 @@ void CPointrelDlg::WireEvents() {
                     InitializeEditor();
                 });
     };
-    onClick(Idc::BatchClickKind, &CPointrelDlg::OnBatchClickKindClicked);
-    onClick(Idc::BatchMode, &CPointrelDlg::OnBatchModeClicked);
-    onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
+    onOption(Idc::BatchClickKind,
+             [this](bool on) { m_preferences->BatchBoxClicked(BatchBox::DoubleClick, on); });
+    onOption(Idc::BatchMode, [this](bool on) { m_preferences->BatchBoxClicked(BatchBox::Mode, on); });
+    onOption(Idc::BatchButton,
+             [this](bool on) { m_preferences->BatchBoxClicked(BatchBox::RightButton, on); });
     if (auto* button = ControlAs<QAbstractButton>(Idc::LoadSettings))
         connect(button, &QAbstractButton::clicked, m_storedSettings, &StoredSettings::load);
     onClick(Idc::Cancel, &CPointrelDlg::Quit);
@@ -410,7 +415,7 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&
             Control(Idc::CompactSwitch)->rect().contains(mouse->position().toPoint())) {
-            ToggleCompactView();
+            m_preferences->ToggleCompactView();
             return true;
         }
     }
