@@ -1,4 +1,5 @@
-// The compact view, switched by a click on Idc::CompactSwitch, and the text colours of the window.
+// The compact view as Preferences switches it at a click on Idc::CompactSwitch, and the text colours
+// of the window.
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
@@ -28,14 +29,11 @@ void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 }
 } // namespace
 
-void CPointrelDlg::ToggleCompactView() {
-    m_compact = !m_compact;
-    const bool compact = m_compact;
+void CPointrelDlg::ShowCompact(bool compact) {
     ControlAs<QLabel>(Idc::CompactSwitch)->setText(QText(compact ? Texts::kCompactOn : Texts::kCompactOff));
     for (const int id : kEditingControls)
         Control(id)->setVisible(!compact);
     m_stepList->setGeometry(compact ? kCompactListBounds : kFullListBounds);
-    SaveSetting(Setting::CompactView, compact ? "1" : "0");
 }
 
 void CPointrelDlg::ApplyControlColours() {

@@ -1,15 +1,13 @@
 // The window's side of the execution cycle: start and stop with their checks and the controls they
-// switch, and the batch check boxes. The cycle itself (timers, passes) is ExecutionCycle.
+// switch. The cycle itself (timers, passes) is ExecutionCycle.
 #include "controllers/ExecutionCycle.h"
 #include "platform/PlatformServices.h"
-#include "rules/ConfigurationRecord.h"
 #include "rules/ExecutionRules.h"
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
 #include "window/StepListModel.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,13 +57,13 @@ void CPointrelDlg::ToggleExecution() {
     if (!on) {
         m_capture->endForRun();
         // The batch check boxes cannot change while the cycle runs.
-        m_cycle->start(period, CurrentBatchOptions());
+        m_cycle->start(period, m_preferences->Batch());
         for (const int id : kCycleControls)
             Control(id)->setEnabled(false);
         value = "1";
     } else {
         m_cycle->stop();
-        const bool batchMode = ControlAs<QCheckBox>(Idc::BatchMode)->isChecked();
+        const bool batchMode = m_preferences->Batch().batchMode;
         for (const int id : kCycleControls) {
             if (id == Idc::Update)
                 Control(id)->setEnabled(false);
@@ -94,47 +92,10 @@ void CPointrelDlg::PointerRefused(const QString& reason) {
     ShowMessage(this, reason);
 }
 
-BatchOptions CPointrelDlg::CurrentBatchOptions() const {
-    return {ControlAs<QCheckBox>(Idc::BatchMode)->isChecked(),
-            ControlAs<QCheckBox>(Idc::BatchClickKind)->isChecked(),
-            ControlAs<QCheckBox>(Idc::BatchButton)->isChecked()};
-}
-
 void CPointrelDlg::ShowExecutionState() {
     ControlAs<QPushButton>(Idc::Execute)->setText(m_cycle->SwitchedOn() ? kRunningCaption : kIdleCaption);
 }
 
 bool CPointrelDlg::PassRunning() const {
     return m_cycle->PassActive();
-}
-
-void CPointrelDlg::OnBatchCheckBoxClicked(int checkBoxId, Setting field) {
-    auto* box = ControlAs<QCheckBox>(checkBoxId);
-    const std::string text = FlagText(box->isChecked());
-    SaveSetting(field, text);
-    if (checkBoxId == Idc::BatchMode) {
-        const bool on = text == "1";
-        Control(Idc::BatchClickKind)->setEnabled(on);
-        Control(Idc::BatchButton)->setEnabled(on);
-    }
-    ShowBatchCaptions();
-    PutEditorValues();
-    InitializeEditor();
-}
-
-void CPointrelDlg::ShowBatchCaptions() {
-    auto* clickKind = ControlAs<QCheckBox>(Idc::BatchClickKind);
-    clickKind->setText(QText(clickKind->isChecked() ? Texts::kBatchDouble : Texts::kBatchSingle));
-    auto* button = ControlAs<QCheckBox>(Idc::BatchButton);
-    button->setText(QText(button->isChecked() ? Texts::kBatchRight : Texts::kBatchLeft));
-}
-
-void CPointrelDlg::OnBatchClickKindClicked() {
-    OnBatchCheckBoxClicked(Idc::BatchClickKind, Setting::BatchDoubleClick);
-}
-void CPointrelDlg::OnBatchModeClicked() {
-    OnBatchCheckBoxClicked(Idc::BatchMode, Setting::BatchMode);
-}
-void CPointrelDlg::OnBatchButtonClicked() {
-    OnBatchCheckBoxClicked(Idc::BatchButton, Setting::BatchRightButton);
 }

@@ -75,6 +75,12 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         *m_platform.pointer, m_platform.captureSurface.get(), m_clock, *this,
         [this] { return m_cycle->Running(); }, this);
     m_storedSettings = new StoredSettings(*this, !m_platform.clickUnavailable, this);
+    m_autostart = std::make_unique<AutostartSetting>(
+        *m_platform.autostart, m_platform.executablePath, static_cast<IAutostartView&>(*this),
+        [this](const std::string& value) { SaveSetting(Setting::Autostart, value); });
+    m_preferences = std::make_unique<Preferences>(
+        static_cast<IPreferencesView&>(*this),
+        [this](Setting field, const std::string& value) { SaveSetting(field, value); });
     setObjectName(QStringLiteral("CPointrelDlg"));
     setWindowTitle(QStringLiteral("Pointrel"));
     // A tool window: no taskbar button and no place in the task switcher; minimise but no maximise.
@@ -97,7 +103,7 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
         [this] { return m_cycle->Running(); }, this);
     m_testClick = new TestClick(
         *m_cycle, m_clock, m_platform.clickUnavailable,
-        [this](const QString& text) { ShowMessage(this, text); }, [this] { return CurrentBatchOptions(); },
+        [this](const QString& text) { ShowMessage(this, text); }, [this] { return m_preferences->Batch(); },
         this);
     BuildStepMenu();
     WireEvents();
@@ -260,16 +266,27 @@ void CPointrelDlg::WireEvents() {
     onClick(Idc::Initialize, &CPointrelDlg::InitializeEditor);
     onClick(Idc::Sort, &CPointrelDlg::SortByOrder);
     onClick(Idc::Execute, &CPointrelDlg::Run);
-    onClick(Idc::BatchClickKind, &CPointrelDlg::OnBatchClickKindClicked);
-    onClick(Idc::BatchMode, &CPointrelDlg::OnBatchModeClicked);
-    onClick(Idc::BatchButton, &CPointrelDlg::OnBatchButtonClicked);
+    // The option boxes: their setting acts, then the editor's values are put back and it is reset.
+    const auto onOption = [this](int id, std::function<void(bool)> forward) {
+        connect(ControlAs<QCheckBox>(id), &QCheckBox::toggled, this,
+                [this, forward = std::move(forward)](bool ticked) {
+                    forward(ticked);
+                    PutEditorValues();
+                    InitializeEditor();
+                });
+    };
+    onOption(Idc::BatchClickKind,
+             [this](bool on) { m_preferences->BatchBoxClicked(BatchBox::DoubleClick, on); });
+    onOption(Idc::BatchMode, [this](bool on) { m_preferences->BatchBoxClicked(BatchBox::Mode, on); });
+    onOption(Idc::BatchButton,
+             [this](bool on) { m_preferences->BatchBoxClicked(BatchBox::RightButton, on); });
     if (auto* button = ControlAs<QAbstractButton>(Idc::LoadSettings))
         connect(button, &QAbstractButton::clicked, m_storedSettings, &StoredSettings::load);
     onClick(Idc::Cancel, &CPointrelDlg::Quit);
     onClick(Idc::Add, &CPointrelDlg::AddStep);
     onClick(Idc::Update, &CPointrelDlg::UpdateStep);
     onClick(Idc::Capture, &CPointrelDlg::Capture);
-    onClick(Idc::Autostart, &CPointrelDlg::OnAutostartClicked);
+    onOption(Idc::Autostart, [this](bool on) { m_autostart->Clicked(on); });
     connect(m_stepList, &QAbstractItemView::doubleClicked, this, &CPointrelDlg::DeleteStep);
     // Every change of an edit's text runs its rule, whether typed, pasted or set by the program.
     for (const int id : {Idc::Order, Idc::X, Idc::Y})
@@ -398,7 +415,7 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&
             Control(Idc::CompactSwitch)->rect().contains(mouse->position().toPoint())) {
-            ToggleCompactView();
+            m_preferences->ToggleCompactView();
             return true;
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "controllers/ApplicationCommands.h"
+#include "controllers/AutostartSetting.h"
 #include "controllers/Clock.h"
 #include "controllers/LongFieldTexts.h"
 #include "controllers/PointerCapture.h"
+#include "controllers/Preferences.h"
 #include "controllers/StepEditor.h"
 #include "controllers/StoredSettings.h"
 #include "controllers/Timing.h"
@@ -51,7 +53,9 @@ class CPointrelDlg final : public QWidget,
                            private ITimingFields,
                            private ICaptureFields,
                            private IStepEditorView,
-                           private ISettingsView {
+                           private ISettingsView,
+                           private IAutostartView,
+                           private IPreferencesView {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -155,9 +159,6 @@ private:
     void ClickFailed();
     // The desktop refused the pointer or took it away: a running cycle stops as F2 stops it; why is said.
     void PointerRefused(const QString& reason);
-    void OnBatchClickKindClicked();
-    void OnBatchModeClicked();
-    void OnBatchButtonClicked();
 
     // Writes one field of the settings row; a failed write is said (SettingsHandlers.cpp).
     void SaveSetting(Setting field, const std::string& value);
@@ -166,16 +167,16 @@ private:
     void AddTrayIcon();
     void RemoveTrayIcon();
 
-    // Start with the system (AutostartHandlers.cpp).
-    void OnAutostartClicked();
-    // At a load with the box ticked: an entry that is missing or starts another executable is written
-    // anew for this one.
-    void RestoreAutostartEntry();
-    // Writes the entry for this executable; when it cannot, says why, unticks the box and stores "0".
-    bool WriteAutostartEntry();
+    // Start with the system as its setting sees it (SettingsHandlers.cpp).
+    void TickAutostart(bool ticked) override;
+    void SayAutostart(const QString& text) override;
 
+    // The batch boxes as the preferences see them (SettingsHandlers.cpp).
+    void TickBatchBox(BatchBox box, bool ticked) override;
+    void EnableBatchChoices(bool enabled) override;
+    void ShowBatchCaptions(bool doubleClick, bool rightButton) override;
     // Compact view and colours (CompactViewHandlers.cpp).
-    void ToggleCompactView();
+    void ShowCompact(bool compact) override;
     // The fixed colours of Idc::CompactSwitch, Idc::KeyHelp and Idc::Note, and the timing colours.
     void ApplyControlColours();
     // Idc::Delay and Idc::Period red while the timing rules refuse their values.
@@ -201,15 +202,12 @@ private:
     void WireEvents();
     // The caption of Idc::Execute from the cycle's state.
     void ShowExecutionState();
-    // The captions of Idc::BatchClickKind and Idc::BatchButton from their states.
-    void ShowBatchCaptions();
     // The delay and period fields as the timing rules see them (TimingHandlers.cpp).
     std::string TimingText(TimingField field) const override;
     void PutTimingText(TimingField field, const std::string& text) override;
     void FocusTimingField(TimingField field) override;
     void ShowTimingValid(bool valid) override;
     void SayTiming(const QString& text) override;
-    void OnBatchCheckBoxClicked(int checkBoxId, Setting field);
     void ShowDatabaseError(const class DatabaseError& error);
     // The warning box, through the message boxes the window was given; never inside another box.
     void ShowMessage(QWidget* owner, const QString& text);
@@ -273,8 +271,6 @@ private:
     std::vector<std::size_t> RowsByOrder() const;
     // Selects the first row that matches, alone, and shows it.
     void SelectRowWhere(const std::function<bool(const StepRow&)>& match);
-    // The batch options as the three check boxes hold them.
-    BatchOptions CurrentBatchOptions() const;
     QMenu* m_stepMenu = nullptr;
     QAction* m_moveUpAction = nullptr;
     QAction* m_moveDownAction = nullptr;
@@ -314,11 +310,12 @@ private:
     // Shown on the screen once: messages from before then wait in m_deferredMessages.
     bool m_shownOnce = false;
     QStringList m_deferredMessages;
-    bool m_compact = false; // the compact view is on
     Visibility* m_visibility = nullptr;
     Timing* m_timing = nullptr;
     PointerCapture* m_capture = nullptr;
     StepEditor* m_editor = nullptr;
     StoredSettings* m_storedSettings = nullptr;
     ListTransfer* m_transfer = nullptr;
+    std::unique_ptr<AutostartSetting> m_autostart;
+    std::unique_ptr<Preferences> m_preferences;
 };

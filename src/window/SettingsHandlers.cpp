@@ -1,4 +1,5 @@
-// The window as the settings load sets it up; the load and the write-through are StoredSettings.
+// The window as the settings load sets it up, and the option boxes as their settings show them; the
+// load and the write-through are StoredSettings, the options AutostartSetting and Preferences.
 #include "controllers/ExecutionCycle.h"
 #include "controllers/Visibility.h"
 #include "rules/Texts.h"
@@ -29,17 +30,11 @@ void CPointrelDlg::ShowStoredPeriod(const std::string& period) {
 }
 
 void CPointrelDlg::ShowBatchOptions(bool batchMode, bool doubleClick, bool rightButton) {
-    SetCheckSilently(Idc::BatchMode, batchMode);
-    Control(Idc::BatchClickKind)->setEnabled(batchMode);
-    Control(Idc::BatchButton)->setEnabled(batchMode);
-    SetCheckSilently(Idc::BatchClickKind, doubleClick);
-    SetCheckSilently(Idc::BatchButton, rightButton);
-    ShowBatchCaptions();
+    m_preferences->LoadBatchOptions({batchMode, doubleClick, rightButton});
 }
 
 void CPointrelDlg::ShowCompactView(bool compact) {
-    m_compact = !compact;
-    ToggleCompactView();
+    m_preferences->LoadCompactView(compact);
 }
 
 void CPointrelDlg::SwitchRun(bool on) {
@@ -53,13 +48,38 @@ void CPointrelDlg::KeepRunStopped() {
 }
 
 void CPointrelDlg::ShowAutostart(bool on) {
-    SetCheckSilently(Idc::Autostart, on);
-    // The box and the entry agree from the start, also after the program folder moved.
-    RestoreAutostartEntry();
+    m_autostart->Load(on);
 }
 
 void CPointrelDlg::SaySettings(const QString& text) {
     ShowMessage(this, text);
+}
+
+void CPointrelDlg::TickAutostart(bool ticked) {
+    SetCheckSilently(Idc::Autostart, ticked);
+}
+
+void CPointrelDlg::SayAutostart(const QString& text) {
+    ShowMessage(this, text);
+}
+
+void CPointrelDlg::TickBatchBox(BatchBox box, bool ticked) {
+    SetCheckSilently(box == BatchBox::Mode          ? Idc::BatchMode
+                     : box == BatchBox::DoubleClick ? Idc::BatchClickKind
+                                                    : Idc::BatchButton,
+                     ticked);
+}
+
+void CPointrelDlg::EnableBatchChoices(bool enabled) {
+    Control(Idc::BatchClickKind)->setEnabled(enabled);
+    Control(Idc::BatchButton)->setEnabled(enabled);
+}
+
+void CPointrelDlg::ShowBatchCaptions(bool doubleClick, bool rightButton) {
+    ControlAs<QCheckBox>(Idc::BatchClickKind)
+        ->setText(QText(doubleClick ? Texts::kBatchDouble : Texts::kBatchSingle));
+    ControlAs<QCheckBox>(Idc::BatchButton)
+        ->setText(QText(rightButton ? Texts::kBatchRight : Texts::kBatchLeft));
 }
 
 void CPointrelDlg::SetCheckSilently(int checkBoxId, bool checked) {
