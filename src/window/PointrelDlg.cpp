@@ -132,7 +132,8 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
 }
 
 CPointrelDlg::~CPointrelDlg() {
-    StopBackgroundRead();
+    if (m_listed)
+        m_listed->StopRead();
     qApp->removeEventFilter(this);
     m_platform.hotKeys->Unregister();
 }
@@ -331,7 +332,8 @@ bool CPointrelDlg::OnInitDialog() {
     m_stepStore = std::make_unique<StepStore>(m_connection);
     m_editor = new StepEditor(*m_stepStore, *m_stepModel, *this, this);
     PutEditorValues();
-    m_sortDirection = +1;
+    m_listed = new ListedSteps(
+        m_connection, *m_stepStore, *this, [this] { return m_transfer->Importing(); }, this);
     // The tool-window style and the list's report view with full-row selection are set up when the
     // window is built.
     m_storedSettings->Open(m_connection);

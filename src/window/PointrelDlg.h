@@ -3,6 +3,7 @@
 #include "controllers/ApplicationCommands.h"
 #include "controllers/AutostartSetting.h"
 #include "controllers/Clock.h"
+#include "controllers/ListedSteps.h"
 #include "controllers/LongFieldTexts.h"
 #include "controllers/PointerCapture.h"
 #include "controllers/Preferences.h"
@@ -55,7 +56,8 @@ class CPointrelDlg final : public QWidget,
                            private IStepEditorView,
                            private ISettingsView,
                            private IAutostartView,
-                           private IPreferencesView {
+                           private IPreferencesView,
+                           private IStepListView {
     Q_OBJECT
 public:
     CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
@@ -95,16 +97,13 @@ public:
     bool PassRunning() const;
     // The stored id of the step last clicked in the list.
     std::int64_t SelectedStepId() const { return m_editor->SelectedId(); }
-    // The direction the next header click sorts in: +1 ascending, -1 descending.
-    int SortDirection() const { return m_sortDirection; }
+    // The direction the next header click sorts in: -1 ascending, +1 descending.
+    int SortDirection() const { return m_listed ? m_listed->SortDirection() : +1; }
     const std::string& ProgramName() const { return m_storedSettings->ProgramName(); }
     const std::string& AccordingTo() const;
     bool TimingValid() const { return m_timing->Valid(); }
-    // A list of more than kLongList steps is read on a connection of its own in another thread, at
-    // start-up and after an import, and then shown in one step. Meanwhile the window is disabled with
-    // an empty list, F1 and F2 do nothing, and whatever needs the list at once waits for the read.
-    static constexpr std::size_t kLongList = 10000;
-    bool ListLoading() const { return m_backgroundRead != nullptr; }
+    // A long list is being read beside the window (ListedSteps): F1 and F2 do nothing meanwhile.
+    bool ListLoading() const { return m_listed && m_listed->Loading(); }
 
 signals:
     // A pass ended (used by measurements and tests).
@@ -117,20 +116,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Step list (StepListHandlers.cpp), and its menu (StepMenuHandlers.cpp).
+    // Step list (StepListHandlers.cpp), and its menu (StepMenuHandlers.cpp); what it shows and in
+    // which order is ListedSteps'.
     // Idc::Load: reads the list again.
-    void LoadSteps();
+    void LoadSteps() { m_listed->Load(); }
     // A click on a row: the topmost selected row into the editor.
     void SelectStep();
     // Idc::Initialize: the list read again and the editor emptied.
     void InitializeEditor();
     // A click on a column's header; Idc::Sort sorts by order.
-    void SortByColumn(int column);
-    void SortByOrder();
+    void SortByColumn(int column) { m_listed->SortByColumn(column); }
+    void SortByOrder() { m_listed->SortByOrder(); }
     // A double click on a row, the Delete key or the menu: the selected step, once confirmed.
     void DeleteStep();
     // Waits for a read in the background to end and shows its list (nothing when none runs).
-    void FinishBackgroundRead();
+    void FinishBackgroundRead() { m_listed->FinishRead(); }
     // Sets a check box's state without running its handler, as a load does.
     void SetCheckSilently(int checkBoxId, bool checked);
     void ShowAbout();
@@ -267,8 +267,6 @@ private:
     void BuildStepMenu();
     // Its items enabled for the selected row and the cycle's state.
     void UpdateStepMenu();
-    // The list's rows in ascending order of their order numbers (as a sort by order would show them).
-    std::vector<std::size_t> RowsByOrder() const;
     // Selects the first row that matches, alone, and shows it.
     void SelectRowWhere(const std::function<bool(const StepRow&)>& match);
     QMenu* m_stepMenu = nullptr;
@@ -285,25 +283,23 @@ private:
     // Whole texts longer than their field, of Idc::EditorFields and Idc::Period.
     LongFieldTexts m_longTexts;
 
-    int m_sortDirection = +1;
-    // The list shows the rows in the order they were read (no sort since).
-    bool m_stepsInLoadOrder = false;
-
     QStringList* m_collectedMessages = nullptr;
     QStringList m_waitingBoxes; // messages whose box waits for the open one, or for an answer
     int m_boxesOpen = 0;
     QString m_openBoxText;
 
-    struct BackgroundRead;
-    // The list read in the background when it is long (LoadSteps while m_readLongListLater is set).
-    bool StartBackgroundRead();
-    void ShowBackgroundRead(const std::shared_ptr<BackgroundRead>& read);
-    // Ends a read in the background without showing it (the window is going).
-    void StopBackgroundRead();
     // LoadSteps inside InitializeEditor, with a long list read in the background.
     void InitializeEditorReadingLater();
-    std::shared_ptr<BackgroundRead> m_backgroundRead;
-    bool m_readLongListLater = false;
+    // The list's rows and their order as ListedSteps sees them (StepListHandlers.cpp).
+    void ShowRows(PackedStepRows rows) override;
+    void ClearRows() override;
+    void ClearSelection() override;
+    void ReorderRows(const std::vector<std::size_t>& order) override;
+    std::size_t ShownRowCount() const override;
+    int ShownColumnCount() const override;
+    std::string_view CellText(std::size_t row, int column) const override;
+    void EnableWindow(bool enabled) override { setEnabled(enabled); }
+    void SayReadError(const QString& text) override;
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;
@@ -318,4 +314,5 @@ private:
     ListTransfer* m_transfer = nullptr;
     std::unique_ptr<AutostartSetting> m_autostart;
     std::unique_ptr<Preferences> m_preferences;
+    ListedSteps* m_listed = nullptr;
 };

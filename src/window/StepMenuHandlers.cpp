@@ -60,7 +60,7 @@ void CPointrelDlg::UpdateStepMenu() {
     const bool onRow = idle && top >= 0;
     int place = -1;
     if (onRow) {
-        const std::vector<std::size_t> byOrder = RowsByOrder();
+        const std::vector<std::size_t> byOrder = m_listed->RowsByOrder();
         place = static_cast<int>(std::find(byOrder.begin(), byOrder.end(), static_cast<std::size_t>(top)) -
                                  byOrder.begin());
     }
@@ -113,7 +113,7 @@ void CPointrelDlg::MoveStep(int direction) {
     const int top = TopSelectedRow();
     if (m_cycle->Running() || top < 0)
         return;
-    const std::vector<std::size_t> byOrder = RowsByOrder();
+    const std::vector<std::size_t> byOrder = m_listed->RowsByOrder();
     const auto place =
         std::find(byOrder.begin(), byOrder.end(), static_cast<std::size_t>(top)) - byOrder.begin();
     const auto neighbour = place + direction;
@@ -160,7 +160,7 @@ void CPointrelDlg::Import(const std::string& file, std::function<void(const Step
 void CPointrelDlg::ShowImported() {
     // Written through a connection whose changes the list does not hear of: it is read again. The
     // new steps follow the others, in stored order; a long list is read while the window answers.
-    m_stepsInLoadOrder = false;
+    m_listed->ReadAgain();
     InitializeEditorReadingLater();
 }
 
