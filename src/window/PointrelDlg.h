@@ -3,6 +3,7 @@
 #include "controllers/ApplicationCommands.h"
 #include "controllers/Clock.h"
 #include "controllers/LongFieldTexts.h"
+#include "controllers/MessageQueue.h"
 #include "controllers/PointerCapture.h"
 #include "controllers/StepEditor.h"
 #include "controllers/StoredSettings.h"
@@ -48,6 +49,7 @@ class QTreeView;
 class CPointrelDlg final : public QWidget,
                            public IApplicationCommands,
                            private IWindowSurface,
+                           private IMessageWindow,
                            private ITimingFields,
                            private ICaptureFields,
                            private IStepEditorView,
@@ -211,12 +213,8 @@ private:
     void SayTiming(const QString& text) override;
     void OnBatchCheckBoxClicked(int checkBoxId, Setting field);
     void ShowDatabaseError(const class DatabaseError& error);
-    // The warning box, through the message boxes the window was given; never inside another box.
-    void ShowMessage(QWidget* owner, const QString& text);
-    // Opens the boxes that waited, one at a time, once no box or dialog stands.
-    void ShowWaitingBoxes();
-    // The boxes from before the window was first shown, in their order, once it is.
-    void ShowDeferredMessages();
+    // The warning box, when the message queue lets it open.
+    void ShowMessage(QWidget* owner, const QString& text) { m_messages.Show(owner, text); }
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
@@ -244,7 +242,7 @@ private:
     void ResetCombos();
     // The selected row nearest the top of the list, or -1.
     int TopSelectedRow() const;
-    // The window as the visibility controller sees it.
+    // The window as the visibility controller and the message queue see it.
     bool IsVisible() const override { return isVisible(); }
     bool IsMinimised() const override { return isMinimized(); }
     void ShowNormal() override;
@@ -252,6 +250,9 @@ private:
     void Minimise() override { showMinimized(); }
     void SetOnTaskbar(bool onTaskbar) override;
     std::uintptr_t NativeId();
+    bool ModalDialogOpen() const override;
+    void Activate() override { activateWindow(); }
+    void RunLater(std::chrono::milliseconds delay, std::function<void()> what) override;
 
     const Connection& m_connection;
     PlatformServices& m_platform;
@@ -263,6 +264,8 @@ private:
     DialogUnits m_units;
     std::map<int, QWidget*> m_controls;
     IClock& m_clock;
+    // The warning boxes' order: one at a time, above the window, none before an answer.
+    MessageQueue m_messages;
     ExecutionCycle* m_cycle = nullptr;
 
     // The step list's menu and what it needs.
@@ -293,11 +296,6 @@ private:
     // The list shows the rows in the order they were read (no sort since).
     bool m_stepsInLoadOrder = false;
 
-    QStringList* m_collectedMessages = nullptr;
-    QStringList m_waitingBoxes; // messages whose box waits for the open one, or for an answer
-    int m_boxesOpen = 0;
-    QString m_openBoxText;
-
     struct BackgroundRead;
     // The list read in the background when it is long (LoadSteps while m_readLongListLater is set).
     bool StartBackgroundRead();
@@ -311,9 +309,6 @@ private:
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;
-    // Shown on the screen once: messages from before then wait in m_deferredMessages.
-    bool m_shownOnce = false;
-    QStringList m_deferredMessages;
     bool m_compact = false; // the compact view is on
     Visibility* m_visibility = nullptr;
     Timing* m_timing = nullptr;
