@@ -68,8 +68,8 @@ QFont WindowFont() {
 
 CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platform, IClock& clock,
                            QWidget* parent)
-    : QWidget(parent), m_connection(connection), m_platform(platform), m_hIcon(ProgramIcon()),
-      m_clock(clock) {
+    : QWidget(parent), m_connection(connection), m_platform(platform), m_hIcon(ProgramIcon()), m_clock(clock),
+      m_messages(*m_platform.messageBoxes, *this, this) {
     // Its timer first: due at the same moment as the cycle's, it runs before them.
     m_capture = new PointerCapture(
         *m_platform.pointer, m_platform.captureSurface.get(), m_clock, *this,
@@ -424,12 +424,6 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void CPointrelDlg::ShowDeferredMessages() {
-    const QStringList texts = std::exchange(m_deferredMessages, {});
-    for (const QString& text : texts)
-        ShowMessage(this, text);
-}
-
 void CPointrelDlg::ShowAbout() {
     CAboutDlg about(m_hIcon, QString::fromStdString(ProgramName()), this);
     about.exec();
@@ -439,47 +433,14 @@ void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
     ShowMessage(this, QString::fromStdString(error.ErrorText()));
 }
 
-void CPointrelDlg::ShowMessage(QWidget* owner, const QString& text) {
-    if (m_collectedMessages)
-        m_collectedMessages->append(text);
-    // A box made before the window is on the screen has no window to belong to: the window, mapped
-    // after it, would cover it (on sway it does) and block every click with nothing to see. Such
-    // boxes wait until the window is shown, and then come in their order, above it.
-    if (owner == this && !m_shownOnce) {
-        m_deferredMessages << text;
-        return;
-    }
-    // Never a box inside a box, and none before a command has its answer: such a box waits its turn
-    // (once: the same text is not queued twice).
-    if (m_collectedMessages || m_boxesOpen > 0 || QApplication::activeModalWidget()) {
-        if (!m_waitingBoxes.contains(text) && !(m_boxesOpen > 0 && text == m_openBoxText))
-            m_waitingBoxes.append(text);
-        QTimer::singleShot(0, this, [this] { ShowWaitingBoxes(); });
-        return;
-    }
-    ++m_boxesOpen;
-    m_openBoxText = text;
-    m_platform.messageBoxes->Warning(owner, text);
-    --m_boxesOpen;
-    // A tool window is not given the focus back when the box closes: without this, what the person
-    // types next would go to whatever window a window manager focuses instead.
-    if (isVisible() && !isMinimized())
-        activateWindow();
-    if (!m_waitingBoxes.isEmpty())
-        QTimer::singleShot(0, this, [this] { ShowWaitingBoxes(); });
+bool CPointrelDlg::ModalDialogOpen() const {
+    return QApplication::activeModalWidget() != nullptr;
 }
 
-void CPointrelDlg::ShowWaitingBoxes() {
-    if (m_waitingBoxes.isEmpty())
-        return;
-    // Another dialog (a file dialog, the about box) still stands: looked at again a little later.
-    if (m_collectedMessages || m_boxesOpen > 0 || QApplication::activeModalWidget()) {
-        QTimer::singleShot(100, this, [this] { ShowWaitingBoxes(); });
-        return;
-    }
-    ShowMessage(this, m_waitingBoxes.takeFirst());
+void CPointrelDlg::RunLater(std::chrono::milliseconds delay, std::function<void()> what) {
+    QTimer::singleShot(delay, this, std::move(what));
 }
 
 void CPointrelDlg::CollectMessages(QStringList* into) {
-    m_collectedMessages = into;
+    m_messages.CollectInto(into);
 }

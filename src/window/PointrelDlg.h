@@ -5,6 +5,7 @@
 #include "controllers/Clock.h"
 #include "controllers/ListedSteps.h"
 #include "controllers/LongFieldTexts.h"
+#include "controllers/MessageQueue.h"
 #include "controllers/PointerCapture.h"
 #include "controllers/Preferences.h"
 #include "controllers/StepEditor.h"
@@ -51,6 +52,7 @@ class QTreeView;
 class CPointrelDlg final : public QWidget,
                            public IApplicationCommands,
                            private IWindowSurface,
+                           private IMessageWindow,
                            private ITimingFields,
                            private ICaptureFields,
                            private IStepEditorView,
@@ -209,12 +211,8 @@ private:
     void ShowTimingValid(bool valid) override;
     void SayTiming(const QString& text) override;
     void ShowDatabaseError(const class DatabaseError& error);
-    // The warning box, through the message boxes the window was given; never inside another box.
-    void ShowMessage(QWidget* owner, const QString& text);
-    // Opens the boxes that waited, one at a time, once no box or dialog stands.
-    void ShowWaitingBoxes();
-    // The boxes from before the window was first shown, in their order, once it is.
-    void ShowDeferredMessages();
+    // The warning box, when the message queue lets it open.
+    void ShowMessage(QWidget* owner, const QString& text) { m_messages.Show(owner, text); }
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
     void ClearEditor();
@@ -242,7 +240,7 @@ private:
     void ResetCombos();
     // The selected row nearest the top of the list, or -1.
     int TopSelectedRow() const;
-    // The window as the visibility controller sees it.
+    // The window as the visibility controller and the message queue see it.
     bool IsVisible() const override { return isVisible(); }
     bool IsMinimised() const override { return isMinimized(); }
     void ShowNormal() override;
@@ -250,6 +248,9 @@ private:
     void Minimise() override { showMinimized(); }
     void SetOnTaskbar(bool onTaskbar) override;
     std::uintptr_t NativeId();
+    bool ModalDialogOpen() const override;
+    void Activate() override { activateWindow(); }
+    void RunLater(std::chrono::milliseconds delay, std::function<void()> what) override;
 
     const Connection& m_connection;
     PlatformServices& m_platform;
@@ -261,6 +262,8 @@ private:
     DialogUnits m_units;
     std::map<int, QWidget*> m_controls;
     IClock& m_clock;
+    // The warning boxes' order: one at a time, above the window, none before an answer.
+    MessageQueue m_messages;
     ExecutionCycle* m_cycle = nullptr;
 
     // The step list's menu and what it needs.
@@ -283,11 +286,6 @@ private:
     // Whole texts longer than their field, of Idc::EditorFields and Idc::Period.
     LongFieldTexts m_longTexts;
 
-    QStringList* m_collectedMessages = nullptr;
-    QStringList m_waitingBoxes; // messages whose box waits for the open one, or for an answer
-    int m_boxesOpen = 0;
-    QString m_openBoxText;
-
     // LoadSteps inside InitializeEditor, with a long list read in the background.
     void InitializeEditorReadingLater();
     // The list's rows and their order as ListedSteps sees them (StepListHandlers.cpp).
@@ -303,9 +301,6 @@ private:
 
     std::unique_ptr<INotificationIcon> m_trayIcon;
     bool m_painted = false;
-    // Shown on the screen once: messages from before then wait in m_deferredMessages.
-    bool m_shownOnce = false;
-    QStringList m_deferredMessages;
     Visibility* m_visibility = nullptr;
     Timing* m_timing = nullptr;
     PointerCapture* m_capture = nullptr;

@@ -43,11 +43,9 @@ bool CPointrelDlg::event(QEvent* event) {
         m_painted = true;
         QTimer::singleShot(0, m_visibility, &Visibility::applyStored);
     }
-    // The show event comes before the window is on the screen: the boxes wait one turn more.
-    if (event->type() == QEvent::Show && !m_shownOnce) {
-        m_shownOnce = true;
-        QTimer::singleShot(0, this, &CPointrelDlg::ShowDeferredMessages);
-    }
+    // The boxes made before the first show wait for it.
+    if (event->type() == QEvent::Show)
+        m_messages.WindowShown();
     return QWidget::event(event);
 }
 
