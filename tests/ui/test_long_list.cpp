@@ -13,12 +13,11 @@ class LongList : public WindowFixture {
 protected:
     // Steps 1 to n after those stored, each with delay 0 and its number as order and title.
     void Fill(int n, int from = 1) {
-        db.Exec(
-            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM k WHERE i < %2) "
-                           "INSERT INTO record_table SELECT printf('%02d', i), 'step ' || i, i % 1920, "
-                           "i % 1080, '0', '单击鼠标\\0', '左键\\1' FROM k")
-                .arg(from)
-                .arg(from + n - 1));
+        // Put together rather than with arg(), which would take printf's "%02d" for a place of its own.
+        db.Exec("WITH RECURSIVE k(i) AS (SELECT " + QString::number(from) +
+                " UNION ALL SELECT i + 1 FROM k WHERE i < " + QString::number(from + n - 1) +
+                ") INSERT INTO record_table SELECT printf('%02d', i), 'step ' || i, i % 1920, i % 1080, '0', "
+                "'单击鼠标\\0', '左键\\1' FROM k");
     }
     // The window made and initialised, not yet shown, and no event handled since.
     void Init() {
@@ -59,8 +58,10 @@ TEST_F(LongList, StartUpReadsOnlyALongListBesideTheWindow) {
         EXPECT_EQ(Cell(9, 0), "10");
         if (c.steps >= 100) {
             EXPECT_EQ(Cell(10, 0), "100");
+            EXPECT_EQ(Cell(10, 1), "100");
             EXPECT_EQ(Cell(10, 2), "step 100");
         }
+        EXPECT_EQ(Cell(0, 1), "01");
         EXPECT_TRUE(boxes.texts.isEmpty());
         dlg.reset();
         connection.Close();
