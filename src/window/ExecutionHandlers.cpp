@@ -1,15 +1,11 @@
-// The window's side of the execution cycle: start and stop with their checks and the controls they
-// switch. The cycle itself (timers, passes) is ExecutionCycle.
+// The window's side of the execution cycle: the controls a start and a stop switch, and the
+// start-and-stop button's caption. Whether and how the cycle starts or stops is RunSwitch; the cycle
+// itself (timers, passes) ExecutionCycle.
 #include "controllers/ExecutionCycle.h"
-#include "platform/PlatformServices.h"
-#include "rules/ExecutionRules.h"
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
 #include "window/QText.h"
-#include "window/StepListModel.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -23,77 +19,35 @@ constexpr int kCycleControls[] = {
     Idc::Button,  Idc::BatchMode,  Idc::Autostart, Idc::CompactSwitch, Idc::BatchClickKind, Idc::BatchButton};
 } // namespace
 
-void CPointrelDlg::ToggleExecution() {
-    const bool on = m_cycle->SwitchedOn();
-    // A start checks the whole list (a stored run resumed at start-up comes here while a long list is
-    // still being read); a stop needs none.
-    if (!on)
-        FinishBackgroundRead();
-    // Where nothing can click, a start is refused with the reason; a stop always goes on.
-    if (m_platform.clickUnavailable && !on) {
-        ShowMessage(this, *m_platform.clickUnavailable);
-        return;
-    }
-    const int period = ReadNumber(FieldText(Idc::Period).toStdString());
-    m_timing->SetValid(true);
-    m_cycle->resetSeconds();
-    if (m_stepModel->rowCount() == 0) {
-        m_cycle->SetSwitchedOn(false);
-        ShowExecutionState();
-        return;
-    }
-    if (const int refused = m_timing->PeriodRefusedAt(period)) {
-        m_timing->SetValid(false);
-        ShowMessage(this, QString::fromStdString(PeriodMessage(refused)));
-        Control(Idc::Period)->setFocus();
-        return;
-    }
-    // A stop takes effect at once: the pass in progress ends here, between two clicks, before
-    // anything below could open a box and let it go on.
-    if (on)
-        m_cycle->cut();
+std::string CPointrelDlg::PeriodFieldText() const {
+    return FieldText(Idc::Period).toStdString();
+}
+
+void CPointrelDlg::FocusPeriodField() {
+    Control(Idc::Period)->setFocus();
+}
+
+void CPointrelDlg::ResetEditorForRun() {
     InitializeEditor();
-    const char* value = nullptr;
-    if (!on) {
-        m_capture->endForRun();
-        // The batch check boxes cannot change while the cycle runs.
-        m_cycle->start(period, m_preferences->Batch());
-        for (const int id : kCycleControls)
+}
+
+void CPointrelDlg::EnableCycleControls(bool enabled, bool batchChoices) {
+    for (const int id : kCycleControls) {
+        if (id == Idc::Update)
             Control(id)->setEnabled(false);
-        value = "1";
-    } else {
-        m_cycle->stop();
-        const bool batchMode = m_preferences->Batch().batchMode;
-        for (const int id : kCycleControls) {
-            if (id == Idc::Update)
-                Control(id)->setEnabled(false);
-            else if (id == Idc::BatchClickKind || id == Idc::BatchButton)
-                Control(id)->setEnabled(batchMode);
-            else
-                Control(id)->setEnabled(true);
-        }
-        value = "0";
+        else if (id == Idc::BatchClickKind || id == Idc::BatchButton)
+            Control(id)->setEnabled(enabled && batchChoices);
+        else
+            Control(id)->setEnabled(enabled);
     }
-    SaveSetting(Setting::Running, value);
 }
 
-void CPointrelDlg::ClickFailed() {
-    // The cycle has stopped its timers; the stop path brings the controls and the stored state along.
-    if (m_cycle->SwitchedOn())
-        ToggleExecution();
-    m_cycle->SetSwitchedOn(false);
-    ShowExecutionState();
-    ShowMessage(this, QText(Texts::kClickFailedStopped));
+void CPointrelDlg::ShowRunCaption(bool on) {
+    ControlAs<QPushButton>(Idc::Execute)->setText(on ? kRunningCaption : kIdleCaption);
 }
 
-void CPointrelDlg::PointerRefused(const QString& reason) {
-    if (m_cycle->SwitchedOn())
-        ToggleExecution();
-    ShowMessage(this, reason);
-}
-
-void CPointrelDlg::ShowExecutionState() {
-    ControlAs<QPushButton>(Idc::Execute)->setText(m_cycle->SwitchedOn() ? kRunningCaption : kIdleCaption);
+void CPointrelDlg::SayRun(const QString& text) {
+    ShowMessage(this, text);
 }
 
 bool CPointrelDlg::PassRunning() const {

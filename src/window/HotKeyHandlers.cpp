@@ -75,7 +75,7 @@ void CPointrelDlg::Capture() {
 void CPointrelDlg::Run() {
     if (m_transfer->Importing() || ListLoading())
         return;
-    ToggleExecution();
+    m_run->toggle();
     BringToFrontIfShown();
 }
 

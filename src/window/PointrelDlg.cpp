@@ -96,6 +96,10 @@ CPointrelDlg::CPointrelDlg(const Connection& connection, PlatformServices& platf
     m_timing = new Timing(
         *this, *m_stepModel, [this](const std::string& period) { SaveSetting(Setting::Period, period); },
         this);
+    m_run = new RunSwitch(
+        *m_cycle, *m_timing, *m_capture, *m_preferences, *m_stepModel, *this, m_platform.clickUnavailable,
+        [this] { FinishBackgroundRead(); },
+        [this](const std::string& value) { SaveSetting(Setting::Running, value); }, this);
     m_fileDialogs = CreateQtFileDialogs();
     // The delay rule of an import holds against the period the window shows.
     m_transfer = new ListTransfer(
@@ -300,19 +304,15 @@ void CPointrelDlg::WireEvents() {
     Control(Idc::CompactSwitch)->setCursor(Qt::PointingHandCursor);
     ApplyControlColours();
     connect(m_stepList, &QAbstractItemView::clicked, this, &CPointrelDlg::SelectStep);
-    connect(m_cycle, &ExecutionCycle::switchedOnChanged, this, &CPointrelDlg::ShowExecutionState);
     connect(m_cycle, &ExecutionCycle::secondsChanged, this,
             [this](int seconds) { ControlAs<QLabel>(Idc::Seconds)->setText(QString::number(seconds)); });
     connect(m_cycle, &ExecutionCycle::passFinished, this, &CPointrelDlg::PassFinished);
-    // Out of the pass's own handling: the stop and the box come once the pass has let go.
-    connect(m_cycle, &ExecutionCycle::clickFailed, this, &CPointrelDlg::ClickFailed, Qt::QueuedConnection);
     // The row whose click comes next is marked; the pass's end (-1) clears the mark.
     connect(m_cycle, &ExecutionCycle::rowAboutToBeClicked, m_stepModel, &StepListModel::SetMarkedRow);
     // The list is locked while the cycle runs: it follows the mark itself, so that it stays in sight.
     connect(m_stepModel, &StepListModel::markShown, this,
             [this](int row) { m_stepList->scrollTo(m_stepModel->index(row, 0)); });
     connect(m_cycle, &ExecutionCycle::started, this, &CPointrelDlg::UpdateStepMenu);
-    connect(m_cycle, &ExecutionCycle::pointerRefused, this, &CPointrelDlg::PointerRefused);
     connect(m_cycle, &ExecutionCycle::testClickFailed, this,
             [this] { ShowMessage(this, QText(Texts::kClickFailed)); });
     connect(m_cycle, &ExecutionCycle::stopped, this, &CPointrelDlg::UpdateStepMenu);

@@ -8,6 +8,7 @@
 #include "controllers/MessageQueue.h"
 #include "controllers/PointerCapture.h"
 #include "controllers/Preferences.h"
+#include "controllers/RunSwitch.h"
 #include "controllers/StepEditor.h"
 #include "controllers/StoredSettings.h"
 #include "controllers/Timing.h"
@@ -59,6 +60,7 @@ class CPointrelDlg final : public QWidget,
                            private ISettingsView,
                            private IAutostartView,
                            private IPreferencesView,
+                           private IRunSwitchView,
                            private IStepListView {
     Q_OBJECT
 public:
@@ -155,12 +157,13 @@ private:
     // The input rule of Idc::Order, Idc::X and Idc::Y, run at every change of their text.
     void NumericFieldFilter(int editId);
 
-    // Execution cycle (ExecutionHandlers.cpp): the window's side of the cycle it owns.
-    void ToggleExecution();
-    // A click of a pass could not be made: the cycle is switched off as a stop does, and says why.
-    void ClickFailed();
-    // The desktop refused the pointer or took it away: a running cycle stops as F2 stops it; why is said.
-    void PointerRefused(const QString& reason);
+    // The execution cycle's start and stop as RunSwitch sees them (ExecutionHandlers.cpp).
+    std::string PeriodFieldText() const override;
+    void FocusPeriodField() override;
+    void ResetEditorForRun() override;
+    void EnableCycleControls(bool enabled, bool batchChoices) override;
+    void ShowRunCaption(bool on) override;
+    void SayRun(const QString& text) override;
 
     // Writes one field of the settings row; a failed write is said (SettingsHandlers.cpp).
     void SaveSetting(Setting field, const std::string& value);
@@ -202,8 +205,6 @@ private:
     void PutCaptureFieldTexts(const QString& x, const QString& y) override;
     void BuildControls();
     void WireEvents();
-    // The caption of Idc::Execute from the cycle's state.
-    void ShowExecutionState();
     // The delay and period fields as the timing rules see them (TimingHandlers.cpp).
     std::string TimingText(TimingField field) const override;
     void PutTimingText(TimingField field, const std::string& text) override;
@@ -310,4 +311,5 @@ private:
     std::unique_ptr<AutostartSetting> m_autostart;
     std::unique_ptr<Preferences> m_preferences;
     ListedSteps* m_listed = nullptr;
+    RunSwitch* m_run = nullptr;
 };

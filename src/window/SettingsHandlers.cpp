@@ -1,6 +1,5 @@
 // The window as the settings load sets it up, and the option boxes as their settings show them; the
 // load and the write-through are StoredSettings, the options AutostartSetting and Preferences.
-#include "controllers/ExecutionCycle.h"
 #include "controllers/Visibility.h"
 #include "rules/Texts.h"
 #include "window/PointrelDlg.h"
@@ -38,13 +37,11 @@ void CPointrelDlg::ShowCompactView(bool compact) {
 }
 
 void CPointrelDlg::SwitchRun(bool on) {
-    m_cycle->SetSwitchedOn(!on);
-    ToggleExecution();
+    m_run->resume(on);
 }
 
 void CPointrelDlg::KeepRunStopped() {
-    m_cycle->SetSwitchedOn(false);
-    ShowExecutionState();
+    m_run->keepStopped();
 }
 
 void CPointrelDlg::ShowAutostart(bool on) {

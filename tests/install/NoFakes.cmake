@@ -9,7 +9,7 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "nm could not read ${PROGRAM}: ${errors}")
 endif()
 # A symbol table without the window's own names would pass for the wrong reason (a stripped program).
-if(NOT symbols MATCHES "CPointrelDlg::ToggleExecution")
+if(NOT symbols MATCHES "CPointrelDlg::OnInitDialog")
     message(FATAL_ERROR "${PROGRAM} has no readable symbol table")
 endif()
 string(REGEX MATCHALL "[^\n]*[Ff][Aa][Kk][Ee][^\n]*" fakes "${symbols}")
