@@ -276,7 +276,7 @@ void CPointrelDlg::WireEvents() {
         connect(ControlAs<QCheckBox>(id), &QCheckBox::toggled, this,
                 [this, forward = std::move(forward)](bool ticked) {
                     forward(ticked);
-                    PutEditorValues();
+                    PutEditorTexts(m_editor->Values());
                     InitializeEditor();
                 });
     };
@@ -288,11 +288,13 @@ void CPointrelDlg::WireEvents() {
     if (auto* button = ControlAs<QAbstractButton>(Idc::LoadSettings))
         connect(button, &QAbstractButton::clicked, m_storedSettings, &StoredSettings::load);
     onClick(Idc::Cancel, &CPointrelDlg::Quit);
-    onClick(Idc::Add, &CPointrelDlg::AddStep);
-    onClick(Idc::Update, &CPointrelDlg::UpdateStep);
+    connect(ControlAs<QAbstractButton>(Idc::Add), &QAbstractButton::clicked, this,
+            [this] { m_listActions->Add(); });
+    connect(ControlAs<QAbstractButton>(Idc::Update), &QAbstractButton::clicked, this,
+            [this] { m_listActions->Update(); });
     onClick(Idc::Capture, &CPointrelDlg::Capture);
     onOption(Idc::Autostart, [this](bool on) { m_autostart->Clicked(on); });
-    connect(m_stepList, &QAbstractItemView::doubleClicked, this, &CPointrelDlg::DeleteStep);
+    connect(m_stepList, &QAbstractItemView::doubleClicked, this, [this] { m_listActions->Delete(); });
     // Every change of an edit's text runs its rule, whether typed, pasted or set by the program.
     for (const int id : {Idc::Order, Idc::X, Idc::Y})
         connect(ControlAs<QLineEdit>(id), &QLineEdit::textChanged, this,
@@ -312,15 +314,14 @@ void CPointrelDlg::WireEvents() {
     // The list is locked while the cycle runs: it follows the mark itself, so that it stays in sight.
     connect(m_stepModel, &StepListModel::markShown, this,
             [this](int row) { m_stepList->scrollTo(m_stepModel->index(row, 0)); });
-    connect(m_cycle, &ExecutionCycle::started, this, &CPointrelDlg::UpdateStepMenu);
+    connect(m_cycle, &ExecutionCycle::started, this, [this] { m_listActions->UpdateMenu(); });
     connect(m_cycle, &ExecutionCycle::testClickFailed, this,
             [this] { ShowMessage(this, QText(Texts::kClickFailed)); });
-    connect(m_cycle, &ExecutionCycle::stopped, this, &CPointrelDlg::UpdateStepMenu);
+    connect(m_cycle, &ExecutionCycle::stopped, this, [this] { m_listActions->UpdateMenu(); });
     connect(m_stepList->header(), &QHeaderView::sectionClicked, this, &CPointrelDlg::SortByColumn);
     // While an import runs the window is disabled: it owns the list until its end.
     connect(m_transfer, &ListTransfer::importingChanged, this,
             [this](bool importing) { setEnabled(!importing); });
-    connect(m_transfer, &ListTransfer::imported, this, &CPointrelDlg::ShowImported);
 }
 
 QWidget* CPointrelDlg::Control(int id) const {
@@ -331,9 +332,11 @@ QWidget* CPointrelDlg::Control(int id) const {
 bool CPointrelDlg::OnInitDialog() {
     m_stepStore = std::make_unique<StepStore>(m_connection);
     m_editor = new StepEditor(*m_stepStore, *m_stepModel, *this, this);
-    PutEditorValues();
+    PutEditorTexts(m_editor->Values());
     m_listed = new ListedSteps(
         m_connection, *m_stepStore, *this, [this] { return m_transfer->Importing(); }, this);
+    m_listActions =
+        new ListActions(*m_editor, *m_listed, *m_testClick, *m_transfer, *m_cycle, *m_stepModel, *this, this);
     // The tool-window style and the list's report view with full-row selection are set up when the
     // window is built.
     m_storedSettings->Open(m_connection);
@@ -401,8 +404,7 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_stepList && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            if (!m_cycle->Running())
-                DeleteStep();
+            m_listActions->Delete();
             return true;
         }
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {

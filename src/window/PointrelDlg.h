@@ -3,6 +3,7 @@
 #include "controllers/ApplicationCommands.h"
 #include "controllers/AutostartSetting.h"
 #include "controllers/Clock.h"
+#include "controllers/ListActions.h"
 #include "controllers/ListedSteps.h"
 #include "controllers/LongFieldTexts.h"
 #include "controllers/MessageQueue.h"
@@ -57,6 +58,7 @@ class CPointrelDlg final : public QWidget,
                            private ITimingFields,
                            private ICaptureFields,
                            private IStepEditorView,
+                           private IListActionsView,
                            private ISettingsView,
                            private IAutostartView,
                            private IPreferencesView,
@@ -121,7 +123,7 @@ protected:
 
 private:
     // Step list (StepListHandlers.cpp), and its menu (StepMenuHandlers.cpp); what it shows and in
-    // which order is ListedSteps'.
+    // which order is ListedSteps', what its actions and the editor's buttons do ListActions'.
     // Idc::Load: reads the list again.
     void LoadSteps() { m_listed->Load(); }
     // A click on a row: the topmost selected row into the editor.
@@ -131,8 +133,6 @@ private:
     // A click on a column's header; Idc::Sort sorts by order.
     void SortByColumn(int column) { m_listed->SortByColumn(column); }
     void SortByOrder() { m_listed->SortByOrder(); }
-    // A double click on a row, the Delete key or the menu: the selected step, once confirmed.
-    void DeleteStep();
     // Waits for a read in the background to end and shows its list (nothing when none runs).
     void FinishBackgroundRead() { m_listed->FinishRead(); }
     // Sets a check box's state without running its handler, as a load does.
@@ -142,18 +142,8 @@ private:
     void OpenStepMenu(int row, const QPoint& globalPos);
     // From the keyboard: for the current row, below it.
     void OpenKeyboardStepMenu();
-    // Swaps the step's order number with its neighbour's in the list sorted by order: -1 the one
-    // above, +1 the one below.
-    void MoveStep(int direction);
-    // Moves to the step's position and clicks once as a pass would, once the menu is gone.
-    void TestStep();
-    void CopyStep();
-    void ExportList();
-    void ImportList();
 
     // Step editing (StepEditHandlers.cpp).
-    void AddStep();
-    void UpdateStep();
     // The input rule of Idc::Order, Idc::X and Idc::Y, run at every change of their text.
     void NumericFieldFilter(int editId);
 
@@ -216,7 +206,7 @@ private:
     void ShowMessage(QWidget* owner, const QString& text) { m_messages.Show(owner, text); }
     // The stored text of a combo's choice; the reset's choice when it has none.
     std::string ComboChoiceText(int comboId, int resetPosition) const;
-    void ClearEditor();
+    void ClearEditor() override;
     // The window as the settings load sets it up (SettingsHandlers.cpp).
     void FillSettingChoices() override;
     void TakeStoredVisibility(const std::string& accordingTo) override;
@@ -227,20 +217,22 @@ private:
     void KeepRunStopped() override;
     void ShowAutostart(bool on) override;
     void SaySettings(const QString& text) override;
-    // An import stored its steps: the list is read again.
-    void ShowImported();
     // The step editor as its controller sees it (StepEditHandlers.cpp).
     EditorTexts EditorFieldTexts() const override;
     std::pair<std::string, std::string> EditorChoices() const override;
+    // Also the list's actions' reset of the editor.
     void ResetEditor() override;
-    // The values last taken back into the fields where they differ.
-    void PutEditorValues();
-    // A change of the list that wrote nothing: says why (when the file changed under it, reloads the
-    // list) and returns true.
-    bool ShowFailure(const EditOutcome& outcome);
-    void ResetCombos();
+    // The editor as the list's actions see it (StepEditHandlers.cpp).
+    void PutEditorTexts(const EditorTexts& texts) override;
+    std::pair<int, int> EditorComboPositions() const override;
+    void PutEditorComboPositions(std::pair<int, int> positions) override;
+    void EnableEditorControl(EditorControl control, bool enabled) override;
+    void FocusEditorControl(EditorControl control) override;
+    void SayListAction(const QString& text) override { ShowMessage(this, text); }
+    bool AskYesNo(const QString& text, const QString& caption) override;
+    void ResetCombos() override;
     // The selected row nearest the top of the list, or -1.
-    int TopSelectedRow() const;
+    int TopSelectedRow() const override;
     // The window as the visibility controller and the message queue see it.
     bool IsVisible() const override { return isVisible(); }
     bool IsMinimised() const override { return isMinimized(); }
@@ -267,12 +259,13 @@ private:
     MessageQueue m_messages;
     ExecutionCycle* m_cycle = nullptr;
 
-    // The step list's menu and what it needs.
+    // The step list's menu and what it needs; its items' states, a row selected and the file dialogs
+    // as the list's actions see them.
     void BuildStepMenu();
-    // Its items enabled for the selected row and the cycle's state.
-    void UpdateStepMenu();
-    // Selects the first row that matches, alone, and shows it.
-    void SelectRowWhere(const std::function<bool(const StepRow&)>& match);
+    void ShowMenuStates(const ListMenuStates& states) override;
+    void SelectRowWhere(const std::function<bool(const StepRow&)>& match) override;
+    QString ListFileToSave(const QString& title, const QString& filter) override;
+    QString ListFileToOpen(const QString& title, const QString& filter) override;
     QMenu* m_stepMenu = nullptr;
     QAction* m_moveUpAction = nullptr;
     QAction* m_moveDownAction = nullptr;
@@ -312,4 +305,5 @@ private:
     std::unique_ptr<Preferences> m_preferences;
     ListedSteps* m_listed = nullptr;
     RunSwitch* m_run = nullptr;
+    ListActions* m_listActions = nullptr;
 };

@@ -1,21 +1,26 @@
-// The step editor's side of the main window: the five fields and two combos as the editor sees them,
-// what its outcomes show, and the input rule of the order and position fields. The editor itself
-// (the values taken, the selected step, the writes) is StepEditor.
-#include "controllers/ExecutionCycle.h"
+// The step editor's side of the main window: the five fields and two combos as the editor and the
+// list's actions see them, and the input rule of the order and position fields. The editor itself
+// (the values taken, the selected step, the writes) is StepEditor; what its outcomes show is
+// ListActions'.
 #include "platform/PlatformServices.h"
 #include "rules/StepRules.h"
-#include "rules/Texts.h"
 #include "window/PointrelDlg.h"
-#include "window/QText.h"
-#include "window/StepListModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
-const QString kConfirmDelete = QText(Texts::kConfirmDelete);
-const QString kConfirmCaption = QText(Texts::kConfirmCaption);
+int IdOf(EditorControl control) {
+    switch (control) {
+    case EditorControl::Order:
+        return Idc::Order;
+    case EditorControl::Content:
+        return Idc::Content;
+    case EditorControl::Update:
+        return Idc::Update;
+    }
+    return Idc::Order;
+}
 } // namespace
 
 std::string CPointrelDlg::ComboChoiceText(int comboId, int resetPosition) const {
@@ -43,85 +48,34 @@ void CPointrelDlg::ResetEditor() {
     InitializeEditor();
 }
 
-void CPointrelDlg::PutEditorValues() {
-    const EditorTexts& values = m_editor->Values();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (FieldText(Idc::EditorFields[i]) != values[i])
-            SetFieldText(Idc::EditorFields[i], values[i]);
+void CPointrelDlg::PutEditorTexts(const EditorTexts& texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (FieldText(Idc::EditorFields[i]) != texts[i])
+            SetFieldText(Idc::EditorFields[i], texts[i]);
 }
 
-bool CPointrelDlg::ShowFailure(const EditOutcome& outcome) {
-    if (outcome.kind == EditOutcome::Kind::Done)
-        return false;
-    ShowMessage(this, outcome.message);
-    // Another program changed the step since the list was read: the list as the file holds it now.
-    if (outcome.kind == EditOutcome::Kind::Changed)
-        InitializeEditor();
-    return true;
+std::pair<int, int> CPointrelDlg::EditorComboPositions() const {
+    return {ControlAs<QComboBox>(Idc::ClickKind)->currentIndex(),
+            ControlAs<QComboBox>(Idc::Button)->currentIndex()};
 }
 
-void CPointrelDlg::AddStep() {
-    const int clickKindChoice = ControlAs<QComboBox>(Idc::ClickKind)->currentIndex();
-    const int buttonChoice = ControlAs<QComboBox>(Idc::Button)->currentIndex();
-    const EditOutcome outcome = m_editor->Add();
-    switch (outcome.kind) {
-    case EditOutcome::Kind::Incomplete:
-        ShowMessage(this, outcome.message);
-        Control(Idc::Update)->setEnabled(false);
-        Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
-        Control(Idc::Order)->setFocus();
-        return;
-    case EditOutcome::Kind::Taken:
-    case EditOutcome::Kind::Changed:
-        ShowMessage(this, outcome.message);
-        InitializeEditor(); // the list as the file holds it now
-        return;
-    case EditOutcome::Kind::DatabaseError:
-        ShowMessage(this, outcome.message);
-        // Nothing was stored: the typed step comes back into the editor, its two choices included,
-        // so that it is not lost and a second try stores what was meant.
-        PutEditorValues();
-        ControlAs<QComboBox>(Idc::ClickKind)->setCurrentIndex(clickKindChoice);
-        ControlAs<QComboBox>(Idc::Button)->setCurrentIndex(buttonChoice);
-        return;
-    case EditOutcome::Kind::Done:
-        break;
-    }
-    ShowMessage(this, outcome.message);
-    InitializeEditor();
-    SortByOrder();
+void CPointrelDlg::PutEditorComboPositions(std::pair<int, int> positions) {
+    ControlAs<QComboBox>(Idc::ClickKind)->setCurrentIndex(positions.first);
+    ControlAs<QComboBox>(Idc::Button)->setCurrentIndex(positions.second);
 }
 
-void CPointrelDlg::UpdateStep() {
-    const EditOutcome outcome = m_editor->Update();
-    if (outcome.kind == EditOutcome::Kind::Incomplete) {
-        ShowMessage(this, outcome.message);
-        Control(Idc::Content)->setFocus();
-        return;
-    }
-    if (ShowFailure(outcome))
-        return;
-    LoadSteps();
-    Control(Idc::Update)->setEnabled(false);
-    ClearEditor();
-    Control(Idc::Order)->setEnabled(!m_cycle->Running()); // locked while a cycle runs
-    ResetCombos();
+void CPointrelDlg::EnableEditorControl(EditorControl control, bool enabled) {
+    Control(IdOf(control))->setEnabled(enabled);
 }
 
-void CPointrelDlg::DeleteStep() {
-    const int top = TopSelectedRow();
-    if (top < 0)
-        return;
-    const StepRow shown = m_stepModel->Row(top);
-    const bool confirmed = m_platform.messageBoxes->AskYesNo(this, kConfirmDelete, kConfirmCaption);
+void CPointrelDlg::FocusEditorControl(EditorControl control) {
+    Control(IdOf(control))->setFocus();
+}
+
+bool CPointrelDlg::AskYesNo(const QString& text, const QString& caption) {
+    const bool yes = m_platform.messageBoxes->AskYesNo(this, text, caption);
     activateWindow(); // the focus comes back from the box, as after every message
-    // A cycle started while the question was open (F2, a command) has locked the list.
-    if (!confirmed || m_cycle->Running())
-        return;
-    if (ShowFailure(m_editor->Delete(shown)))
-        return;
-    // The reset reloads the list and empties the editor.
-    InitializeEditor();
+    return yes;
 }
 
 void CPointrelDlg::NumericFieldFilter(int editId) {
