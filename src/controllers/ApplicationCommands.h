@@ -23,7 +23,8 @@ public:
     };
 
     virtual ~IApplicationCommands() = default;
-    // F1: capture on, or off at the pointer's position. Nothing while an import runs.
+    // F1: capture on, or off at the pointer's position. Nothing while an import runs; a long list
+    // being read is waited for (so is it by F2).
     virtual void Capture() = 0;
     // F2: the cycle's start or stop. Nothing while an import runs.
     virtual void Run() = 0;

@@ -64,17 +64,19 @@ void CPointrelDlg::BringToFrontIfShown() {
 }
 
 void CPointrelDlg::Capture() {
-    // An import owns the list until its end, and a list being read is not there yet: capture and the
-    // cycle wait.
-    if (m_transfer->Importing() || ListLoading())
+    // An import owns the list until its end: capture and the cycle do nothing meanwhile. A long list
+    // being read beside the window is waited for, so that a key pressed meanwhile is not lost.
+    if (m_transfer->Importing())
         return;
+    FinishBackgroundRead();
     m_capture->toggle();
     BringToFrontIfShown();
 }
 
 void CPointrelDlg::Run() {
-    if (m_transfer->Importing() || ListLoading())
+    if (m_transfer->Importing())
         return;
+    FinishBackgroundRead();
     m_run->toggle();
     BringToFrontIfShown();
 }

@@ -83,6 +83,11 @@ TEST_F(LongList, AfterAnImportsAnswerTheListIsReadWhileTheWindowWaitsDisabled) {
     }
     std::optional<StepTransferResult> answer;
     dlg->Import(path.toStdString(), [&answer](const StepTransferResult& result) { answer = result; });
+    // The import owns the list until its end: F1 and F2 do nothing meanwhile.
+    dlg->Run();
+    dlg->Capture();
+    EXPECT_FALSE(dlg->Cycle().SwitchedOn()) << "F2 while the import runs";
+    EXPECT_FALSE(dlg->Now().capturing) << "F1 while the import runs";
     QElapsedTimer waited;
     waited.start();
     while (!answer && waited.elapsed() < 60000)
@@ -93,15 +98,43 @@ TEST_F(LongList, AfterAnImportsAnswerTheListIsReadWhileTheWindowWaitsDisabled) {
     EXPECT_TRUE(dlg->ListLoading());
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(dlg->isEnabled());
-    dlg->Run();
-    dlg->Capture();
-    EXPECT_FALSE(dlg->Cycle().SwitchedOn()) << "F2 does nothing on the list that is not there yet";
-    EXPECT_FALSE(dlg->Now().capturing);
     WaitForList();
     EXPECT_TRUE(dlg->isEnabled());
     ASSERT_EQ(Rows(), 50000);
     EXPECT_EQ(Cell(0, 2), "s1");
     EXPECT_EQ(Setting("perform_parameter"), "0");
+}
+
+// F1 or F2 pressed while a long list is read (after a start or an import) is not lost: it waits for
+// the list and then acts on all of it.
+TEST_F(LongList, AKeyPressedWhileTheListIsReadActsOnceTheListIsThere) {
+    Fill(20000);
+    Settings("100");
+    for (const int key : {2, 1}) {
+        SCOPED_TRACE(key == 2 ? "F2" : "F1");
+        Init();
+        dlg->show();
+        ASSERT_TRUE(dlg->ListLoading());
+        if (key == 2)
+            dlg->Run();
+        else
+            dlg->Capture();
+        EXPECT_FALSE(dlg->ListLoading());
+        EXPECT_TRUE(dlg->isEnabled());
+        EXPECT_EQ(Rows(), 20000);
+        if (key == 2) {
+            EXPECT_TRUE(dlg->Cycle().Running());
+            EXPECT_EQ(Setting("perform_parameter"), "1");
+            dlg->Run();
+            EXPECT_FALSE(dlg->Cycle().Running());
+            EXPECT_EQ(Setting("perform_parameter"), "0");
+        } else {
+            EXPECT_TRUE(dlg->Now().capturing);
+        }
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+        dlg.reset();
+        connection.Close();
+    }
 }
 
 TEST_F(LongList, AStoredRunResumesWithTheWholeList) {
