@@ -92,9 +92,10 @@ CPointrelDlg* CPointrelApp::InitInstance(std::unique_ptr<PlatformServices> platf
         return nullptr;
     }
     // The exit path ends the process at once; the database is closed first, so that nothing stays
-    // behind in a journal or write-ahead log.
+    // behind in a journal or write-ahead log, and the command channel leaves nothing in the folders.
     m_platform->terminateProcess = [this, end = std::move(m_platform->terminateProcess)](int exitCode) {
         CloseConnection();
+        m_platform->instanceGuard->RemoveChannel();
         end(exitCode);
     };
     if (m_platform->pointerAccess)

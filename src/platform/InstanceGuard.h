@@ -43,4 +43,7 @@ public:
     // answering gives exit code 1 and says so.
     virtual HolderAnswer AskHolder(const std::string& name, const std::string& dataFile,
                                    const std::string& request) = 0;
+    // For the holder, at the exit (which ends the process where it stands): whatever the channel left
+    // in the file system goes. Where it leaves nothing behind, nothing is done.
+    virtual void RemoveChannel() {}
 };

@@ -221,6 +221,20 @@ TEST_F(GuardTest, ACommandFromAnotherEnvironmentFindsTheChannel) {
     EXPECT_FALSE(asker.AskHolder("PointrelGuardTest", DataFile(), "run").reached);
 }
 
+TEST_F(GuardTest, AHolderThatEndsLeavesNeitherItsSocketNorItsAddressBehind) {
+    auto holder = std::make_unique<FileLockInstanceGuard>();
+    ASSERT_EQ(holder->Acquire("PointrelGuardTest", DataFile()).state, State::Acquired);
+    holder->ListenForRequests([](const std::string&, HolderReply reply) { reply({true, 0, ""}); });
+    const std::string socket =
+        Runtime().toStdString() + "/" + FileLockInstanceGuard::SocketName("PointrelGuardTest", DataFile());
+    const QString address = QString::fromStdString(FileLockInstanceGuard::AddressFile(DataFile()));
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(socket)));
+    ASSERT_TRUE(QFile::exists(address));
+    holder.reset();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(socket)));
+    EXPECT_FALSE(QFile::exists(address));
+}
+
 // The channel from a later copy or a command to the holder: every byte of the request arrives, the
 // answer comes back whole (also one given later, with signs of life meanwhile), and a request too
 // large is never taken for a success.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -184,12 +185,24 @@ FileLockInstanceGuard::~FileLockInstanceGuard() {
     if (m_notifier)
         m_notifier->setEnabled(false);
     m_notifier.reset();
-    if (m_listener >= 0) {
+    if (m_listener >= 0)
         ::close(m_listener);
-        ::unlink(m_socketPath.c_str());
-    }
+    RemoveChannel();
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void FileLockInstanceGuard::RemoveChannel() {
+    if (m_socketPath.empty())
+        return;
+    // While the lock is still held, so that no later copy's channel is taken away.
+    ::unlink(m_socketPath.c_str());
+    const std::string addressFile = AddressFile(m_dataFile);
+    std::ifstream address(addressFile);
+    std::string line;
+    if (std::getline(address, line) && line == m_socketPath)
+        ::unlink(addressFile.c_str());
+    m_socketPath.clear();
 }
 
 std::vector<std::string> FileLockInstanceGuard::PrivateFolders() {

@@ -36,6 +36,8 @@ public:
     ListenForRequests(std::function<void(const std::string& request, HolderReply reply)> onRequest) override;
     HolderAnswer AskHolder(const std::string& name, const std::string& dataFile,
                            const std::string& request) override;
+    // The socket and the address beside the data file (unless that names another socket by now).
+    void RemoveChannel() override;
 
     // The most a request may hold, and how long a peer may take to send it.
     static constexpr std::size_t kRequestLimit = std::size_t{64} * 1024;
