@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -189,7 +190,9 @@ bool WaylandPointer::MoveTo(ScreenPoint point) {
 
 namespace {
 bool ArrivedAt(const IXwaylandView::PointerState& state, ScreenPoint point, PointerButton, bool) {
-    return state.inWindow && state.at == point;
+    // A window the compositor placed at half a pixel sees the pointer a pixel off in Xwayland's
+    // coordinates: waiting for the exact point would wait out the bound at every click there.
+    return state.inWindow && std::abs(state.at.x - point.x) <= 1 && std::abs(state.at.y - point.y) <= 1;
 }
 bool ButtonIs(const IXwaylandView::PointerState& state, ScreenPoint, PointerButton button, bool down) {
     return (button == PointerButton::Left ? state.left : state.right) == down;
