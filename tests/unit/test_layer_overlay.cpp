@@ -65,6 +65,26 @@ TEST(OverlayKeyAction, EscCancelsAndF1ConfirmsOnPressByTheirKernelCodes) {
     }
 }
 
+// With the compositor's keymap, a key counts as what it types, whatever its code.
+TEST(OverlayKeyAction, WithAKeymapTheKeysymDecides) {
+    constexpr std::uint32_t kReleased = 0, kPressed = 1;
+    constexpr std::uint32_t kEscape = 0xff1b, kF1 = 0xffbe, kLetterA = 0x61;
+    struct Case {
+        const char* what;
+        std::uint32_t key, state, keysym;
+        OverlayKey expected;
+    };
+    for (const Case& c : {
+             Case{"a virtual keyboard's first key typing F1", KEY_ESC, kPressed, kF1, OverlayKey::Confirm},
+             Case{"Caps Lock made Esc", KEY_CAPSLOCK, kPressed, kEscape, OverlayKey::Cancel},
+             Case{"the Esc key typing a letter", KEY_ESC, kPressed, kLetterA, OverlayKey::None},
+             Case{"F1 released", KEY_F1, kReleased, kF1, OverlayKey::None},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OverlayKeyAction(c.key, c.state, c.keysym), c.expected);
+    }
+}
+
 // The buffer holds the output's logical size times its scale: veil and band cover it at every scale.
 TEST(PaintOverlay, VeilsTheWholeBufferWithTheHintBandAtTheTopAtEachScale) {
     constexpr int kWidth = 640, kHeight = 200;

@@ -241,6 +241,16 @@ TEST(WaylandClicks, AThousandClicksAlternatingWithAGtkWindowUnderXwaylandAllLand
         EXPECT_EQ(nativePresses[k], QPoint(20, 20)) << "native press " << k;
 }
 
+// Keys as a person types them, through a virtual keyboard that exists a moment before the first key.
+bool Type(const QStringList& keys) {
+    QStringList arguments{QStringLiteral("-s"), QStringLiteral("300")};
+    for (const QString& key : keys)
+        arguments << QStringLiteral("-k") << key << QStringLiteral("-s") << QStringLiteral("150");
+    QProcess wtype;
+    wtype.start(QStringLiteral("wtype"), arguments);
+    return wtype.waitForFinished(10000) && wtype.exitCode() == 0;
+}
+
 TEST(WaylandCapture, TheFieldsFollowThePointerOverTheOverlayAndAClickOrTheCommandEndsCapture) {
     Program program;
     program.Sql(Settings(10));
@@ -275,6 +285,26 @@ TEST(WaylandCapture, TheFieldsFollowThePointerOverTheOverlayAndAClickOrTheComman
     mouse->WaitUntilDelivered(PointerButton::Left);
     QThread::msleep(600);
     EXPECT_TRUE(WaitForFields(program.Pid(), {1100, 80}, 1000)) << "capture went on after the command";
+
+    // Keys on the overlay count by what they type: wtype's virtual keyboard numbers its keys itself
+    // (its first key has the code of Esc), so F1 typed there must still confirm, and Esc cancel.
+    ASSERT_EQ(program.Command({QStringLiteral("--capture")}).exitCode, 0);
+    QThread::msleep(500);
+    mouse->MoveTo({650, 420});
+    mouse->WaitUntilDelivered(PointerButton::Left);
+    ASSERT_TRUE(WaitForFields(program.Pid(), {650, 420}));
+    ASSERT_TRUE(Type({QStringLiteral("F1")}));
+    mouse->MoveTo({700, 500});
+    mouse->WaitUntilDelivered(PointerButton::Left);
+    QThread::msleep(600);
+    EXPECT_TRUE(WaitForFields(program.Pid(), {650, 420}, 1000)) << "F1 on the overlay did not confirm";
+    ASSERT_EQ(program.Command({QStringLiteral("--capture")}).exitCode, 0);
+    QThread::msleep(500);
+    mouse->MoveTo({300, 300});
+    mouse->WaitUntilDelivered(PointerButton::Left);
+    ASSERT_TRUE(WaitForFields(program.Pid(), {300, 300}));
+    ASSERT_TRUE(Type({QStringLiteral("Escape")}));
+    EXPECT_TRUE(WaitForFields(program.Pid(), {650, 420})) << "Esc on the overlay did not put the fields back";
 }
 
 TEST(WaylandCommands, NeitherAStartNorHidingWithoutANotificationAreaPrintsAToolkitWarning) {
@@ -373,16 +403,6 @@ TEST(WaylandTray, ALeftClickOnTheItemHostsIconShowsTheHiddenWindow) {
     ASSERT_TRUE(host.Call(QStringLiteral("activate")));
     EXPECT_TRUE(WaitFor([&] { return program.Window().has_value(); }, 5000))
         << "Activate did not bring the window back";
-}
-
-// Keys as a person types them, through a virtual keyboard that exists a moment before the first key.
-bool Type(const QStringList& keys) {
-    QStringList arguments{QStringLiteral("-s"), QStringLiteral("300")};
-    for (const QString& key : keys)
-        arguments << QStringLiteral("-k") << key << QStringLiteral("-s") << QStringLiteral("150");
-    QProcess wtype;
-    wtype.start(QStringLiteral("wtype"), arguments);
-    return wtype.waitForFinished(10000) && wtype.exitCode() == 0;
 }
 
 // swaybar asks the item to open its menu (ContextMenu) and draws none itself; on Wayland a menu needs a

@@ -13,13 +13,20 @@ ScreenPoint LayoutPosition(WaylandOutputs::Area output, double surfaceX, double 
             static_cast<int>(std::floor(output.y + surfaceY))};
 }
 
-OverlayKey OverlayKeyAction(std::uint32_t key, std::uint32_t state) {
+OverlayKey OverlayKeyAction(std::uint32_t key, std::uint32_t state, std::uint32_t keysym) {
     constexpr std::uint32_t kPressed = 1; // wl_keyboard's key state
+    // XKB's keysyms (xkbcommon-keysyms.h).
+    constexpr std::uint32_t kKeysymEscape = 0xff1b;
+    constexpr std::uint32_t kKeysymF1 = 0xffbe;
     if (state != kPressed)
         return OverlayKey::None;
+    // F1 ends capture here as it does everywhere else.
+    if (keysym != 0)
+        return keysym == kKeysymEscape ? OverlayKey::Cancel
+               : keysym == kKeysymF1   ? OverlayKey::Confirm
+                                       : OverlayKey::None;
     if (key == KEY_ESC)
         return OverlayKey::Cancel;
-    // F1 ends capture here as it does everywhere else.
     if (key == KEY_F1)
         return OverlayKey::Confirm;
     return OverlayKey::None;

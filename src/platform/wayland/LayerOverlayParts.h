@@ -17,9 +17,12 @@ ScreenPoint LayoutPosition(WaylandOutputs::Area output, double surfaceX, double 
 
 enum class OverlayKey { None, Cancel, Confirm };
 
-// What a key event does while the overlay has the keyboard. Keys come as the kernel's input codes
-// (wl_keyboard's), not the keymap's codes, which are 8 higher. Only presses count.
-OverlayKey OverlayKeyAction(std::uint32_t key, std::uint32_t state);
+// What a key event does while the overlay has the keyboard: Esc cancels, F1 confirms; only presses
+// count. keysym is what the compositor's keymap makes of the key (XKB's value; 0 without a keymap),
+// so that a remapped key or a virtual keyboard (whose keymap numbers its keys as it likes) counts as
+// what it types. Without one, keys are read by the kernel's input codes (wl_keyboard's; the keymap's
+// codes are 8 higher).
+OverlayKey OverlayKeyAction(std::uint32_t key, std::uint32_t state, std::uint32_t keysym = 0);
 
 // The overlay's look, painted on a buffer of the output's logical size times scale: a light veil over
 // everything and a darker band with the hint at the top.

@@ -18,6 +18,9 @@
 #include <unistd.h>
 #include <vector>
 #include <wayland-client.h>
+#ifdef POINTREL_HAVE_XKBCOMMON
+#include <xkbcommon/xkbcommon.h>
+#endif
 
 namespace {
 // A buffer in memory shared with the compositor, painted once when made.
@@ -72,6 +75,81 @@ void FreeBuffer(ShmBuffer& buffer) {
 }
 } // namespace
 
+namespace {
+// What the compositor's keymap makes of a key.
+class KeyReader {
+public:
+    KeyReader() = default;
+    KeyReader(const KeyReader&) = delete;
+    KeyReader& operator=(const KeyReader&) = delete;
+    ~KeyReader() {
+        Forget();
+#ifdef POINTREL_HAVE_XKBCOMMON
+        if (m_context)
+            xkb_context_unref(m_context);
+#endif
+    }
+
+    void TakeKeymap(int fd, uint32_t size) {
+#ifdef POINTREL_HAVE_XKBCOMMON
+        Forget();
+        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text == MAP_FAILED)
+            return;
+        if (!m_context)
+            m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        if (m_context)
+            m_keymap = xkb_keymap_new_from_buffer(m_context, static_cast<const char*>(text),
+                                                  strnlen(static_cast<const char*>(text), size),
+                                                  XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        munmap(text, size);
+        if (m_keymap)
+            m_state = xkb_state_new(m_keymap);
+#else
+        (void)fd;
+        (void)size;
+#endif
+    }
+    void TakeModifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
+#ifdef POINTREL_HAVE_XKBCOMMON
+        if (m_state)
+            xkb_state_update_mask(m_state, depressed, latched, locked, 0, 0, group);
+#else
+        (void)depressed;
+        (void)latched;
+        (void)locked;
+        (void)group;
+#endif
+    }
+    // The keysym of a key by its kernel code; 0 without a keymap.
+    uint32_t Keysym(uint32_t key) const {
+#ifdef POINTREL_HAVE_XKBCOMMON
+        return m_state ? xkb_state_key_get_one_sym(m_state, key + 8) : 0;
+#else
+        (void)key;
+        return 0;
+#endif
+    }
+
+private:
+    void Forget() {
+#ifdef POINTREL_HAVE_XKBCOMMON
+        if (m_state)
+            xkb_state_unref(m_state);
+        if (m_keymap)
+            xkb_keymap_unref(m_keymap);
+        m_state = nullptr;
+        m_keymap = nullptr;
+#endif
+    }
+#ifdef POINTREL_HAVE_XKBCOMMON
+    xkb_context* m_context = nullptr;
+    xkb_keymap* m_keymap = nullptr;
+    xkb_state* m_state = nullptr;
+#endif
+};
+} // namespace
+
 struct WaylandLayerOverlay::Connection {
     using Output = WaylandOutputs::Output;
 
@@ -124,6 +202,8 @@ struct WaylandLayerOverlay::Connection {
     std::vector<std::unique_ptr<Veil>> veils; // while shown, one for each output
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
+    // The compositor's keymap, which says what a key types (absent where xkbcommon is not built in).
+    KeyReader keys;
     wl_surface* cursor = nullptr;
     ShmBuffer cursorBuffer;
 
@@ -212,8 +292,9 @@ const wl_pointer_listener kPointerListener = [] {
     return listener;
 }();
 
-void KeyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) {
-    // Keys are read by their kernel codes; the keymap is not needed, but its descriptor is ours to close.
+void KeyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1)
+        Of(data).keys.TakeKeymap(fd, size);
     close(fd);
 }
 void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
@@ -222,7 +303,7 @@ void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uin
     Connection& connection = Of(data);
     if (!connection.shown)
         return;
-    switch (OverlayKeyAction(key, state)) {
+    switch (OverlayKeyAction(key, state, connection.keys.Keysym(key))) {
     case OverlayKey::Cancel:
         connection.afterEvents.emplace_back([&connection] {
             if (connection.shown && connection.onCancel)
@@ -239,7 +320,10 @@ void KeyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uin
         break;
     }
 }
-void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void KeyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                       uint32_t locked, uint32_t group) {
+    Of(data).keys.TakeModifiers(depressed, latched, locked, group);
+}
 const wl_keyboard_listener kKeyboardListener = [] {
     wl_keyboard_listener listener{};
     listener.keymap = KeyboardKeymap;
