@@ -70,6 +70,15 @@ bool Skipped(const Case& c) {
 #endif
 }
 
+// The system's autostart as the case has it.
+void Arrange(Fixture& f, const Case& c) {
+    f.autostart.failEnable = c.failEnable;
+    f.autostart.failDisable = c.failDisable;
+    f.autostart.desktopStartsEntries = c.desktopStartsEntries;
+    if (!c.entry.empty())
+        f.autostart.entries[AutostartSetting::kEntryName] = c.entry;
+}
+
 void Check(const Fixture& f, const Case& c) {
     EXPECT_EQ(f.events, c.events);
     EXPECT_EQ(f.autostart.calls, c.calls);
@@ -157,11 +166,7 @@ TEST(AutostartSettingTest, AClickWritesOrRemovesTheEntryAndTheBoxAndFlagFollowWh
         if (Skipped(c))
             continue;
         Fixture f(c.executable);
-        f.autostart.failEnable = c.failEnable;
-        f.autostart.failDisable = c.failDisable;
-        f.autostart.desktopStartsEntries = c.desktopStartsEntries;
-        if (!c.entry.empty())
-            f.autostart.entries[AutostartSetting::kEntryName] = c.entry;
+        Arrange(f, c);
         f.setting.Clicked(c.ticked);
         Check(f, c);
     }
@@ -246,11 +251,7 @@ TEST(AutostartSettingTest, ALoadWithTheBoxTickedWritesAMissingOrForeignEntryAnew
         if (Skipped(c))
             continue;
         Fixture f(c.executable);
-        f.autostart.failEnable = c.failEnable;
-        f.autostart.failDisable = c.failDisable;
-        f.autostart.desktopStartsEntries = c.desktopStartsEntries;
-        if (!c.entry.empty())
-            f.autostart.entries[AutostartSetting::kEntryName] = c.entry;
+        Arrange(f, c);
         f.setting.Load(c.ticked);
         Check(f, c);
     }

@@ -3,6 +3,7 @@
 #include "platform/Pointer.h"
 #include "platform/PointerAccess.h"
 #include "support/FakeClock.h"
+#include "support/fake/AskingPointerAccess.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -60,23 +61,7 @@ struct RecordingPointer final : IPointer {
     std::function<void()> onPress;
 };
 
-// A desktop that hands the pointer out only when asked, answering when the test says.
-struct AskingAccess final : IPointerAccess {
-    bool Granted() const override { return granted; }
-    void Request(std::function<void(const QString&)> done) override { asked.push_back(std::move(done)); }
-    void OnLost(std::function<void(const QString&)> lost) override { onLost = std::move(lost); }
-    void KeepGrantIn(std::function<QString()>, std::function<void(const QString&)>) override {}
-    void Answer(const QString& refusal) {
-        granted = refusal.isEmpty();
-        auto waiting = std::move(asked);
-        asked.clear();
-        for (auto& done : waiting)
-            done(refusal);
-    }
-    bool granted = false;
-    std::vector<std::function<void(const QString&)>> asked;
-    std::function<void(const QString&)> onLost;
-};
+using AskingAccess = AskingPointerAccess;
 
 class Cycle : public ::testing::Test {
 protected:
