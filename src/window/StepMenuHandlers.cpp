@@ -13,29 +13,27 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTreeView>
+#include <functional>
 
 void CPointrelDlg::BuildStepMenu() {
     m_stepMenu = new QMenu(this);
     m_stepMenu->setObjectName(QStringLiteral("StepMenu"));
-    const auto add = [this](std::string_view text, void (ListActions::*action)()) {
+    const auto add = [this](std::string_view text, const std::function<void(ListActions&)>& action) {
         QAction* item = m_stepMenu->addAction(QText(text));
-        if (action)
-            connect(item, &QAction::triggered, this, [this, action] { (m_listActions->*action)(); });
+        connect(item, &QAction::triggered, this, [this, action] { action(*m_listActions); });
         return item;
     };
-    m_moveUpAction = add(Texts::kMenuMoveUp, nullptr);
-    m_moveDownAction = add(Texts::kMenuMoveDown, nullptr);
-    connect(m_moveUpAction, &QAction::triggered, this, [this] { m_listActions->Move(-1); });
-    connect(m_moveDownAction, &QAction::triggered, this, [this] { m_listActions->Move(+1); });
-    m_testAction = add(Texts::kMenuTestStep, &ListActions::Test);
-    m_copyAction = add(Texts::kMenuCopyStep, &ListActions::Copy);
-    m_deleteAction = add(Texts::kMenuDelete, &ListActions::Delete);
+    m_moveUpAction = add(Texts::kMenuMoveUp, [](ListActions& actions) { actions.Move(-1); });
+    m_moveDownAction = add(Texts::kMenuMoveDown, [](ListActions& actions) { actions.Move(+1); });
+    m_testAction = add(Texts::kMenuTestStep, [](ListActions& actions) { actions.Test(); });
+    m_copyAction = add(Texts::kMenuCopyStep, [](ListActions& actions) { actions.Copy(); });
+    m_deleteAction = add(Texts::kMenuDelete, [](ListActions& actions) { actions.Delete(); });
     // The key is shown beside the item; the list handles it itself (it works with the menu closed).
     m_deleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
     m_deleteAction->setShortcutContext(Qt::WidgetShortcut);
     m_stepMenu->addSeparator();
-    m_exportAction = add(Texts::kMenuExport, &ListActions::ExportList);
-    m_importAction = add(Texts::kMenuImport, &ListActions::ImportList);
+    m_exportAction = add(Texts::kMenuExport, [](ListActions& actions) { actions.ExportList(); });
+    m_importAction = add(Texts::kMenuImport, [](ListActions& actions) { actions.ImportList(); });
     // The window's own menu item stays within reach from the list too.
     m_stepMenu->addSeparator();
     m_stepMenu->addAction(m_aboutAction);
