@@ -11,7 +11,6 @@
 #include "platform/NotificationIcon.h"
 #include "platform/PlatformServices.h"
 #include "storage/Connection.h"
-#include "storage/DatabaseError.h"
 #include "storage/StepStore.h"
 #include "window/AboutDlg.h"
 #include "window/FileDialogs.h"
@@ -308,7 +307,6 @@ void CPointrelDlg::WireEvents() {
     connect(m_stepList, &QAbstractItemView::clicked, this, &CPointrelDlg::SelectStep);
     connect(m_cycle, &ExecutionCycle::secondsChanged, this,
             [this](int seconds) { ControlAs<QLabel>(Idc::Seconds)->setText(QString::number(seconds)); });
-    connect(m_cycle, &ExecutionCycle::passFinished, this, &CPointrelDlg::PassFinished);
     // The row whose click comes next is marked; the pass's end (-1) clears the mark.
     connect(m_cycle, &ExecutionCycle::rowAboutToBeClicked, m_stepModel, &StepListModel::SetMarkedRow);
     // The list is locked while the cycle runs: it follows the mark itself, so that it stays in sight.
@@ -429,10 +427,6 @@ bool CPointrelDlg::eventFilter(QObject* watched, QEvent* event) {
 void CPointrelDlg::ShowAbout() {
     CAboutDlg about(m_hIcon, QString::fromStdString(ProgramName()), this);
     about.exec();
-}
-
-void CPointrelDlg::ShowDatabaseError(const DatabaseError& error) {
-    ShowMessage(this, QString::fromStdString(error.ErrorText()));
 }
 
 bool CPointrelDlg::ModalDialogOpen() const {

@@ -111,10 +111,6 @@ public:
     // A long list is being read beside the window (ListedSteps): F1 and F2 do nothing meanwhile.
     bool ListLoading() const { return m_listed && m_listed->Loading(); }
 
-signals:
-    // A pass ended (used by measurements and tests).
-    void PassFinished();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -201,7 +197,6 @@ private:
     void FocusTimingField(TimingField field) override;
     void ShowTimingValid(bool valid) override;
     void SayTiming(const QString& text) override;
-    void ShowDatabaseError(const class DatabaseError& error);
     // The warning box, when the message queue lets it open.
     void ShowMessage(QWidget* owner, const QString& text) { m_messages.Show(owner, text); }
     // The stored text of a combo's choice; the reset's choice when it has none.
