@@ -258,14 +258,6 @@ void AppendCsvLine(std::string& out, const std::array<std::string_view, kFields>
 }
 } // namespace
 
-std::string StepsToCsv(const std::vector<StepRecord>& steps) {
-    std::string out = CsvHeader();
-    for (const StepRecord& step : steps)
-        AppendCsvLine(out, {step.Serialnumber, step.Str_title, step.Str_x_axis, step.Str_y_axis,
-                            step.Str_delay, step.Str_execution, step.Str_implement_way});
-    return out;
-}
-
 std::string StepsToCsv(const PackedStepRows& rows) {
     std::string out = CsvHeader();
     for (std::size_t row = 0; row < rows.Size(); ++row)

@@ -32,9 +32,7 @@ struct CsvProblem {
 std::string_view ClickKindWord(std::string_view storedText);
 std::string_view ButtonWord(std::string_view storedText);
 
-// The file's bytes for the steps in the given order: byte order mark, header, CRLF line ends.
-std::string StepsToCsv(const std::vector<StepRecord>& steps);
-// The same for rows held packed, in their order.
+// The file's bytes for the rows in their order: byte order mark, header, CRLF line ends.
 std::string StepsToCsv(const PackedStepRows& rows);
 
 struct CsvReadResult {

@@ -10,6 +10,14 @@ CsvReadResult Read(const std::string& body, std::string_view period = "10") {
     return ReadStepsCsv(kHeader + body, period);
 }
 
+// The steps as the store hands them to the export.
+std::string Csv(const std::vector<StepRecord>& steps) {
+    PackedStepRows rows;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        rows.Append(StepRow{std::to_string(i + 1), steps[i], static_cast<std::int64_t>(i + 1)});
+    return StepsToCsv(rows);
+}
+
 std::vector<StepRecord> Records(const CsvReadResult& result) {
     std::vector<StepRecord> out;
     for (const CsvStep& step : result.steps)
@@ -20,9 +28,8 @@ std::vector<StepRecord> Records(const CsvReadResult& result) {
 } // namespace
 
 TEST(StepCsv, WritesHeaderWordsQuotingAndCrlf) {
-    const std::string csv =
-        StepsToCsv({{"05", "点击 \"确定\", 然后", "12", "-34", "2", "双击鼠标\\1", "右键\\0"},
-                    {"1.5", "a\nb", "0", "0", "0", "单击鼠标\\0", "左键\\1"}});
+    const std::string csv = Csv({{"05", "点击 \"确定\", 然后", "12", "-34", "2", "双击鼠标\\1", "右键\\0"},
+                                 {"1.5", "a\nb", "0", "0", "0", "单击鼠标\\0", "左键\\1"}});
     EXPECT_EQ(csv, "\xEF\xBB\xBF" + kHeader +
                        "05,\"点击 \"\"确定\"\", 然后\",12,-34,2,双击鼠标,右键\r\n"
                        "1.5,\"a\nb\",0,0,0,单击鼠标,左键\r\n");
@@ -51,17 +58,9 @@ TEST(StepCsv, WhatIsWrittenReadsBackTheSame) {
         {"1.5", "多行\r\n内容", "1.5", "0", "9", "单击鼠标\\0", "右键\\0"},
         {"123", "😀 emoji", "99999", "-99999", "1", "双击鼠标\\1", "左键\\1"},
     };
-    const CsvReadResult read = ReadStepsCsv(StepsToCsv(steps), "10");
+    const CsvReadResult read = ReadStepsCsv(Csv(steps), "10");
     ASSERT_FALSE(read.problem) << read.problem->reason;
     EXPECT_EQ(Records(read), steps);
-
-    // The rows as the store reads them give the same bytes (a formula-like content too).
-    std::vector<StepRecord> withFormula = steps;
-    withFormula.push_back({"124", "=1+1", "1", "1", "0", "单击鼠标\0", "左键\1"});
-    PackedStepRows rows;
-    for (std::size_t i = 0; i < withFormula.size(); ++i)
-        rows.Append(StepRow{std::to_string(i + 1), withFormula[i], static_cast<std::int64_t>(i + 1)});
-    EXPECT_EQ(StepsToCsv(rows), StepsToCsv(withFormula));
 }
 
 TEST(StepCsv, AcceptsBomOrNotLfOrCrlfAndALastLineWithoutItsEnd) {
